@@ -79,11 +79,15 @@ struct ServerAPI::Client {
         Url url;
         std::string json;
         Promise<Result> promise;
+        /// The server has answered it busy: counted in `busyRequests` until it is answered otherwise.
+        bool toldBusy = false;
     };
 
     net::HttpClient http;
     kestrum::ListenerId polling = 0;
     std::vector<Retry> retries;
+    /// Requests that the server answered busy and that wait for another answer, sent again or not yet.
+    int busyRequests = 0;
     RxRef<bool> busy{false};
 
     explicit Client(const std::string& caFile) { http.setCaFile(caFile); }
@@ -105,16 +109,21 @@ void ServerAPI::Client::send(const std::shared_ptr<Client>& self, const Options&
             const auto seconds = reply.isLeft() && reply.unsafeGetLeft().message.isLeft()
                                      ? retryAfter(reply.unsafeGetLeft().message.unsafeGetLeft())
                                      : Option<std::int64_t>();
-            const auto due = Clock::now() + std::chrono::seconds(seconds.getOrElse(0));
-            if (seconds.isNone() || due > retry.deadline) {
+            // A day bounds the wait before it is added to the clock; any patience is shorter.
+            const auto wait = std::chrono::seconds(std::min<std::int64_t>(seconds.getOrElse(0), 24 * 60 * 60));
+            const auto due = Clock::now() + wait;
+            const bool again = seconds.isSome() && due <= retry.deadline;
+            if (again != retry.toldBusy) alive->busyRequests += again ? 1 : -1;
+            retry.toldBusy = again;
+            alive->busy.setValue(alive->busyRequests > 0);
+            if (!again) {
                 retry.promise.complete(reply);
                 return;
             }
-            log().warn(
-                format("{0} answered that the server is busy; sent again in {1} s", retry.url.url(), seconds.get()));
+            log().warn(format("{0} answered that the server is busy; sent again in {1} s", retry.url.url(),
+                              std::int64_t(wait.count())));
             retry.due = due;
             alive->retries.push_back(std::move(retry));
-            alive->busy.setValue(true);
         });
 }
 
@@ -125,7 +134,6 @@ void ServerAPI::Client::sendDue(const std::shared_ptr<Client>& self, const Optio
     std::vector<Retry> sent(std::make_move_iterator(due.begin()), std::make_move_iterator(due.end()));
     self->retries.erase(due.begin(), due.end());
     for (Retry& retry : sent) send(self, options, std::move(retry));
-    self->busy.setValue(!self->retries.empty());
 }
 
 std::string ServerAPI::ExpectedError::ToString() const {

@@ -26,10 +26,11 @@ struct ServerAPITest : OnlineTest {
                     .body = R"({"error":"bad-session-token","loginToken":"L0gin"})",
                     .headers = {{"X-Trace", "t1"}}};
         if (request.path == "/away") return {.status = 503};
-        // Busy for the first request, then answering; or busy for good, with a wait in seconds or as a date.
-        if (request.path == "/busy-once" && std::ranges::count(seen, "/busy-once", &LoopbackServer::Request::path) > 1)
+        // Busy for the first two requests, then answering; or busy for good, with a wait in seconds or as a date.
+        if (request.path == "/busy-twice" &&
+            std::ranges::count(seen, "/busy-twice", &LoopbackServer::Request::path) > 2)
             return {.body = R"("OK")"};
-        if (request.path == "/busy-once" || request.path == "/busy")
+        if (request.path == "/busy-twice" || request.path == "/busy")
             return {.status = 503, .body = R"({"error":"busy"})", .headers = {{"Retry-After", "1"}}};
         if (request.path == "/busy-until")
             return {.status = 503, .headers = {{"Retry-After", "Wed, 21 Oct 2037 07:28:00 GMT"}}};
@@ -163,12 +164,13 @@ TEST_F(ServerAPITest, ARequestToABusyServerIsSentAgainAtTheTimeItNamesWhileTheSe
     std::vector<bool> busy;
     DisposableTracker tracker;
     api.serverBusy().subscribe(tracker, [&](bool value) { busy.push_back(value); });
-    EXPECT_EQ(await(api.postSimple("busy-once", "{}")).rightOrThrow(), R"("OK")");
+    EXPECT_EQ(await(api.postSimple("busy-twice", "{}")).rightOrThrow(), R"("OK")");
     const auto sent = [&](std::string_view path) {
         const std::scoped_lock hold(lock);
         return std::ranges::count(seen, path, &LoopbackServer::Request::path);
     };
-    EXPECT_EQ(sent("/busy-once"), 2);
+    EXPECT_EQ(sent("/busy-twice"), 3);
+    // Busy from the first busy answer to the one that took it, the second busy answer included.
     EXPECT_EQ(busy, (std::vector<bool>{false, true, false}));
 
     // Without a time in seconds, or past the request's patience, the busy answer is the failure, sent once.
