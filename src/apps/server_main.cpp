@@ -35,9 +35,15 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", options.dataDir,
                    "The folder of the database, the certificates and the CA file (required)")
         ->type_name("DIR");
-    app.add_option("--host", options.host, "The address to listen on; 0.0.0.0 opens the server to the network")
+    app.add_option("--host", options.host,
+                   "The address to listen on; 0.0.0.0 opens the server to the network. For another address the TLS "
+                   "listeners listen on 127.0.0.1 as well")
         ->type_name("ADDRESS")
         ->capture_default_str();
+    app.add_option("--public-host", options.publicHosts,
+                   "A name or address that players on other machines dial, which the certificate names besides "
+                   "those listened on; may be given more than once")
+        ->type_name("NAME");
     app.add_option("--game-port", options.gamePort, "The HTTPS game server's port; 0 takes a free one")
         ->type_name("N")
         ->capture_default_str();

@@ -66,10 +66,35 @@ void reserveDescriptorTable() {
     ::close(any);
 }
 
+/// The loopback beside a network address, so that the machine's own clients reach a server opened to the network.
+std::vector<std::string> loopbackBeside(std::string_view host) {
+    if (isWildcardHost(host) || host == "127.0.0.1" || host == "localhost") return {};
+    return {"127.0.0.1"};
+}
+
+std::vector<std::string> playerHostsOf(const LocalServerOptions& options, const CertificateNames& names) {
+    std::vector<std::string> hosts = options.publicHosts;
+    if (hosts.empty() && isWildcardHost(options.host)) {
+        for (const std::string& address : names.addresses)
+            if (!isLoopbackHost(address)) hosts.push_back(address);
+    } else if (hosts.empty() && !isLoopbackHost(options.host)) {
+        hosts.push_back(options.host);
+    }
+    hosts.emplace_back("localhost");
+    return hosts;
+}
+
+std::string urlOf(std::string_view host, int port) {
+    const bool bracketed = host.find(':') != std::string_view::npos;
+    return format("https://{0}{1}{2}:{3}", bracketed ? "[" : "", host, bracketed ? "]" : "", port);
+}
+
 } // namespace
 
 struct LocalServer::State {
     LocalServerOptions options;
+    CertificateNames names;
+    std::vector<std::string> playerHosts;
     CertificateFiles certificates;
     std::unique_ptr<Database> database;
     std::unique_ptr<GameService> game;
@@ -96,7 +121,9 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             options.assetsDir.empty() ? std::filesystem::path(locateAssetsFolder()) : options.assetsDir;
         const std::filesystem::path content = options.contentDir.empty() ? assets / "server" : options.contentDir;
         std::shared_ptr<const GameContent> gameContent = GameContent::load(content, assets);
-        state.certificates = ensureCertificates(dataDir, options.host);
+        state.names = certificateNames(options.host, options.publicHosts);
+        state.playerHosts = playerHostsOf(options, state.names);
+        state.certificates = ensureCertificates(dataDir, state.names);
         state.database = std::make_unique<Database>(dataDir / databaseName);
         // Each part is checked before any changes, so that a file this server must refuse is left as it was.
         state.database->migrate(std::array{Accounts::schema(), Standings::schema(), FriendStore::schema(),
@@ -115,7 +142,9 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
                                 .seatTickets = seatTickets,
                                 .simulationRate = options.simulationRate,
                                 .ticketClock = options.ticketClock});
+        const std::vector<std::string> alsoHosts = loopbackBeside(options.host);
         TlsListener::Options sink{options.host, options.replayPort};
+        sink.alsoHosts = alsoHosts;
         sink.name = "replay sink";
         // A match sends little while gzip fills its window; the sink waits as long as a match can last.
         sink.idleSeconds = 15 * 60;
@@ -147,6 +176,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         FriendServiceOptions friends;
         friends.host = options.host;
         friends.port = options.friendPort;
+        friends.alsoHosts = alsoHosts;
         friends.pingPeriodMs = gameContent->friendServicePingPeriodMs;
         // A client pings every period; three missed in a row end its connection.
         friends.idleSeconds = options.friendIdleSeconds.getOrElse(
@@ -171,6 +201,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             [friends = state.friends.get()](const std::string& userId) { friends->playerChanged(userId); });
 
         HttpsListener::Options https{options.host, options.gamePort, options.maxBodyBytes, options.logRequests};
+        https.alsoHosts = alsoHosts;
         if (options.handshakeMs) https.handshakeMs = options.handshakeMs.get();
         if (options.keepAliveMs) https.keepAliveMs = options.keepAliveMs.get();
         if (options.stopGraceMs) https.stopGraceMs = options.stopGraceMs.get();
@@ -183,11 +214,14 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         stop();
         fail<InvalidOperationException>("The local server cannot start: {0}", error.message());
     }
-    logLine(
-        LogSeverity::Info,
-        format("Game server on https://localhost:{0}, replay sink on port {1}, friend service on port {2}, relay on "
-               "UDP port {3}, data in {4}",
-               gamePort(), replayPort(), friendPort(), relayPort(), dataDir.string()));
+    std::string urls;
+    for (const std::string& host : state.playerHosts)
+        urls += (urls.empty() ? "" : host == state.playerHosts.back() ? " and " : ", ") + urlOf(host, gamePort());
+    logLine(LogSeverity::Info,
+            format("Game server on {0}, replay sink on port {1}, friend service on port {2}, relay on UDP port {3}, "
+                   "data in {4}; players pass -serverHost {5} -serverCaFile with a copy of {6}",
+                   urls, replayPort(), friendPort(), relayPort(), dataDir.string(), state.playerHosts.front(),
+                   caFile().string()));
 }
 
 LocalServer::~LocalServer() { stop(); }
@@ -201,6 +235,7 @@ int LocalServer::witnessPort() const { return state_->witness ? state_->witness-
 
 int LocalServer::relayPort() const { return state_->relay ? state_->relay->endpoint().port : 0; }
 std::string LocalServer::gameUrl() const { return "https://localhost:" + std::to_string(gamePort()); }
+const std::vector<std::string>& LocalServer::playerHosts() const { return state_->playerHosts; }
 std::filesystem::path LocalServer::caFile() const { return state_->certificates.authorityCertificate; }
 std::filesystem::path LocalServer::databaseFile() const { return state_->options.dataDir / databaseName; }
 

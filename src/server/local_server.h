@@ -22,8 +22,12 @@ struct LocalServerOptions {
     std::filesystem::path contentDir = {};
     /// The authored assets whose ids the content names; empty for the assets folder this program finds.
     std::filesystem::path assetsDir = {};
-    /// The address every listener binds; loopback unless an operator opens it.
+    /// The address every listener binds; loopback unless an operator opens it. The TLS listeners of a network address
+    /// listen on 127.0.0.1 as well, so that the machine's own clients find them as ever.
     std::string host = "127.0.0.1";
+    /// The names or addresses that players on other machines dial, which the certificate names besides localhost and
+    /// `host` (or, for 0.0.0.0, every address of the machine's interfaces).
+    std::vector<std::string> publicHosts = {};
     /// HTTPS game server; 0 takes a free port.
     int gamePort = 0;
     /// TLS replay sink; 0 takes a free port.
@@ -111,6 +115,9 @@ public:
 
     /// For example `https://localhost:4711`, which the certificate names.
     std::string gameUrl() const;
+    /// The names or addresses that players reach this server at, which its certificate names: the public hosts given,
+    /// else the address listened on (every interface's but the loopback's, for 0.0.0.0); localhost last.
+    const std::vector<std::string>& playerHosts() const;
 
     /// The authority's certificate (PEM) for the client's CA-file setting.
     std::filesystem::path caFile() const;

@@ -118,6 +118,7 @@ FriendService::FriendService(GameService& game, Database& database, std::shared_
     TlsAcceptor::Options listen;
     listen.host = state.options.host;
     listen.port = state.options.port;
+    listen.alsoHosts = state.options.alsoHosts;
     listen.handshakeMs = state.options.handshakeMs;
     listen.maxPerAddress = state.options.maxPerAddress;
     listen.name = "friend service";

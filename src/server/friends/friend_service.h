@@ -60,6 +60,8 @@ struct FriendServiceOptions {
     MatchmakingOptions matchmaking = {};
     /// The relay regions that host online matches (region codes), the first preferred.
     std::vector<std::string> regions = {"eu"};
+    /// Further addresses listened on at the same port, such as the loopback beside a network address.
+    std::vector<std::string> alsoHosts = {};
 };
 
 /// The friend service: TLS over TCP, one JSON object {"type", "data"} a line each way, an empty line a ping. It

@@ -737,6 +737,7 @@ HttpsListener::HttpsListener(const CertificateFiles& certificates, const Options
     TlsAcceptor::Options accepting;
     accepting.host = options.host;
     accepting.port = options.port;
+    accepting.alsoHosts = options.alsoHosts;
     accepting.handshakeMs = options.handshakeMs;
     accepting.maxPerAddress = options.maxPerAddress;
     accepting.name = "game server";

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/base.h"
 #include "server/tls/certificates.h"
@@ -66,6 +67,8 @@ public:
         /// is the steady clock's. For tests, whose time passes only as their clients go, so that a pause of the whole
         /// process is no client's silence.
         std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
+        /// Further addresses listened on at the same port, such as the loopback beside a network address.
+        std::vector<std::string> alsoHosts = {};
     };
 
     /// Listens from now on. Throws `InvalidOperationException` when it cannot.

@@ -31,8 +31,68 @@ constexpr auto descriptorPause = std::chrono::milliseconds(100);
 /// first, is asked again for one of these: the larger curves take many times as long, for a strength beyond that of
 /// the server's P-256 key.
 constexpr const char* keyExchangeGroups = "X25519:P-256";
-constexpr std::uint64_t listenKey = 0;
 constexpr std::uint64_t wakeKey = 1;
+/// The listening sockets' keys, one for each address, above those of the connections.
+constexpr std::uint64_t listenKeys = std::uint64_t(1) << 63;
+
+/// A listening socket on `host`:`port`, non-blocking. Throws `InvalidOperationException`.
+int listenOn(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(port);
+    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
+        fail<InvalidOperationException>("Could not resolve {0}", host);
+    const int socket = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int on = 1;
+    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    // A burst of connections waits in the kernel's queue rather than being refused.
+    const bool bound =
+        socket >= 0 && ::bind(socket, found->ai_addr, found->ai_addrlen) == 0 && ::listen(socket, SOMAXCONN) == 0;
+    freeaddrinfo(found);
+    if (!bound) {
+        if (socket >= 0) ::close(socket);
+        fail<InvalidOperationException>("Could not listen on {0}:{1}", host, port);
+    }
+    return socket;
+}
+
+int localPort(int socket) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                               : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+}
+
+/// Why a handshake failed, for the operator: the library's reason, which names no key or secret, with what a refused
+/// certificate usually means. `code` is the `errno` that `SSL_do_handshake` left.
+std::string handshakeFailure(int error, int code) {
+    const unsigned long queued = ERR_peek_last_error();
+    if (error == SSL_ERROR_ZERO_RETURN) return "the client closed the connection";
+    if (queued == 0) {
+        if (error == SSL_ERROR_SYSCALL && code != 0) return std::strerror(code);
+        return "the client closed the connection";
+    }
+    const char* reason = ERR_reason_error_string(queued);
+    std::string text;
+    if (reason) {
+        text = reason;
+    } else {
+        char buffer[256];
+        ERR_error_string_n(queued, buffer, sizeof buffer);
+        text = buffer;
+    }
+    // The client's alert after it checked the certificate.
+    if (text.find("alert") != std::string::npos &&
+        (text.find("certificate") != std::string::npos || text.find("unknown ca") != std::string::npos))
+        text +=
+            " (the client does not trust this server's authority, or the certificate does not name the host it "
+            "dialled)";
+    return text;
+}
 
 void setBlocking(int socket, bool blocking) {
     const int flags = fcntl(socket, F_GETFL, 0);
@@ -149,7 +209,8 @@ struct TlsAcceptor::State {
     Options options;
     Ready ready;
     std::shared_ptr<AddressSlots> slots;
-    int listener = -1;
+    /// One for each address listened on.
+    std::vector<int> listeners;
     int poller = -1;
     int wake = -1;
     int port = 0;
@@ -172,7 +233,7 @@ struct TlsAcceptor::State {
     Clock::time_point acceptPausedUntil{};
 
     void run();
-    void acceptAll();
+    void acceptAll(std::size_t index);
     void advance(std::uint64_t key);
     void drop(std::uint64_t key);
     void expire(Clock::time_point now);
@@ -192,22 +253,26 @@ void TlsAcceptor::State::run() {
             epoll_wait(poller, events.data(), int(events.size()), int(std::max<std::int64_t>(until.count(), 0)));
         for (int i = 0; i < count && !stopping; ++i) {
             const std::uint64_t key = events[std::size_t(i)].data.u64;
-            if (key == listenKey) {
-                acceptAll();
+            if (key >= listenKeys) {
+                acceptAll(key - listenKeys);
             } else if (key != wakeKey) {
                 advance(key);
             }
         }
         if (acceptPausedUntil != Clock::time_point{} && Clock::now() >= acceptPausedUntil) {
             acceptPausedUntil = {};
-            epoll_event event{EPOLLIN, {.u64 = listenKey}};
-            epoll_ctl(poller, EPOLL_CTL_ADD, listener, &event);
+            for (std::size_t i = 0; i < listeners.size(); ++i) {
+                epoll_event event{EPOLLIN, {.u64 = listenKeys + i}};
+                epoll_ctl(poller, EPOLL_CTL_ADD, listeners[i], &event);
+            }
         }
     }
     while (!pending.empty()) drop(pending.begin()->first);
 }
 
-void TlsAcceptor::State::acceptAll() {
+void TlsAcceptor::State::acceptAll(std::size_t index) {
+    if (index >= listeners.size()) return;
+    const int listener = listeners[index];
     for (;;) {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
@@ -216,7 +281,7 @@ void TlsAcceptor::State::acceptAll() {
         if (client < 0) {
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 logLine(LogSeverity::Warn, format("{0}: out of descriptors, accepting again shortly", options.name));
-                epoll_ctl(poller, EPOLL_CTL_DEL, listener, nullptr);
+                for (const int each : listeners) epoll_ctl(poller, EPOLL_CTL_DEL, each, nullptr);
                 acceptPausedUntil = Clock::now() + descriptorPause;
             }
             return;
@@ -258,7 +323,9 @@ void TlsAcceptor::State::advance(std::uint64_t key) {
     if (found == pending.end()) return;
     Pending& connection = found->second;
     ERR_clear_error();
+    errno = 0;
     const int result = SSL_do_handshake(connection.ssl);
+    const int code = errno;
     if (result == 1) {
         epoll_ctl(poller, EPOLL_CTL_DEL, connection.socket, nullptr);
         auto accepted = std::make_unique<AcceptedTls>(connection.socket, connection.ssl, std::move(connection.peer),
@@ -274,7 +341,8 @@ void TlsAcceptor::State::advance(std::uint64_t key) {
         epoll_ctl(poller, EPOLL_CTL_MOD, connection.socket, &event);
         return;
     }
-    logLine(LogSeverity::Info, format("{0} {1}: TLS handshake failed", options.name, connection.peer));
+    logLine(LogSeverity::Info,
+            format("{0} {1}: TLS handshake failed: {2}", options.name, connection.peer, handshakeFailure(error, code)));
     drop(key);
 }
 
@@ -312,39 +380,26 @@ TlsAcceptor::TlsAcceptor(std::shared_ptr<SSL_CTX> context, const Options& option
     state.ready = std::move(ready);
     state.slots = AddressSlots::make(options.maxPerAddress);
 
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
-    addrinfo* found = nullptr;
-    const std::string port = std::to_string(options.port);
-    if (getaddrinfo(options.host.c_str(), port.c_str(), &hints, &found) != 0 || !found)
-        fail<InvalidOperationException>("Could not resolve {0}", options.host);
-    const int socket = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const int on = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    // A burst of connections waits in the kernel's queue rather than being refused.
-    const bool bound =
-        socket >= 0 && ::bind(socket, found->ai_addr, found->ai_addrlen) == 0 && ::listen(socket, SOMAXCONN) == 0;
-    freeaddrinfo(found);
-    if (!bound) {
-        if (socket >= 0) ::close(socket);
-        fail<InvalidOperationException>("Could not listen on {0}:{1}", options.host, options.port);
+    // The further addresses take the port that the first got, so that one port serves them all.
+    try {
+        state.listeners.push_back(listenOn(options.host, options.port));
+        state.port = localPort(state.listeners.front());
+        for (const std::string& host : options.alsoHosts) state.listeners.push_back(listenOn(host, state.port));
+    } catch (...) {
+        for (const int socket : state.listeners) ::close(socket);
+        state.listeners.clear();
+        throw;
     }
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
-    state.port = ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
-                                                     : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
-    state.listener = socket;
     state.poller = epoll_create1(EPOLL_CLOEXEC);
     state.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (state.poller < 0 || state.wake < 0) {
         stop();
         throw InvalidOperationException("Could not make the acceptor's poller");
     }
-    epoll_event listening{EPOLLIN, {.u64 = listenKey}};
-    epoll_ctl(state.poller, EPOLL_CTL_ADD, socket, &listening);
+    for (std::size_t i = 0; i < state.listeners.size(); ++i) {
+        epoll_event listening{EPOLLIN, {.u64 = listenKeys + i}};
+        epoll_ctl(state.poller, EPOLL_CTL_ADD, state.listeners[i], &listening);
+    }
     epoll_event waking{EPOLLIN, {.u64 = wakeKey}};
     epoll_ctl(state.poller, EPOLL_CTL_ADD, state.wake, &waking);
     state.thread = std::thread([&state] { state.run(); });
@@ -364,10 +419,12 @@ void TlsAcceptor::stop() {
         [[maybe_unused]] const auto written = ::write(state.wake, &one, sizeof one);
     }
     if (state.thread.joinable()) state.thread.join();
-    for (const int descriptor : {state.listener, state.poller, state.wake}) {
+    for (const int descriptor : state.listeners) ::close(descriptor);
+    state.listeners.clear();
+    for (const int descriptor : {state.poller, state.wake}) {
         if (descriptor >= 0) ::close(descriptor);
     }
-    state.listener = state.poller = state.wake = -1;
+    state.poller = state.wake = -1;
 }
 
 } // namespace server

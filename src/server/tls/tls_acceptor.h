@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <sys/socket.h>
 
@@ -106,6 +107,8 @@ public:
         std::size_t maxPerAddress = 0;
         /// For log lines.
         std::string name = "tls";
+        /// Further addresses listened on at the same port, such as the loopback beside a network address.
+        std::vector<std::string> alsoHosts = {};
     };
 
     /// Listens from now on; `ready` runs on the acceptor's thread and should return soon. Throws

@@ -177,6 +177,7 @@ TlsListener::TlsListener(const CertificateFiles& certificates, const Options& op
     TlsAcceptor::Options accepting;
     accepting.host = options.host;
     accepting.port = options.port;
+    accepting.alsoHosts = options.alsoHosts;
     accepting.handshakeMs = options.handshakeMs;
     accepting.maxPerAddress = options.maxPerAddress;
     accepting.name = options.name;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "server/base.h"
 #include "server/tls/certificates.h"
@@ -54,6 +55,8 @@ public:
         int idleSeconds = 120;
         /// For log lines.
         std::string name = "tls";
+        /// Further addresses listened on at the same port.
+        std::vector<std::string> alsoHosts = {};
     };
 
     /// Listens from now on. Throws `InvalidOperationException` when it cannot.

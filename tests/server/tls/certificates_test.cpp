@@ -1,0 +1,234 @@
+#include "server/tls/certificates.h"
+
+#include <fstream>
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "server/support/server_fixture.h"
+#include "server/tls/tls_listener.h"
+#include "support/eventually.h"
+#include "support/log_capture.h"
+
+namespace server::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// Whether a TLS client that dials `address`:`port` and trusts `caFile` alone accepts the server as `name`, a host
+/// name or an address, checked as a client checks the one it dialled.
+bool verifiesAs(const char* address, int port, const fs::path& caFile, const std::string& name) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(std::uint16_t(port));
+    ::inet_pton(AF_INET, address, &to.sin_addr);
+    // Only a hang takes this long.
+    const timeval timeout{60, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    if (::connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        ::close(socket);
+        return false;
+    }
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    SSL* ssl = SSL_new(context);
+    in6_addr numeric{};
+    if (::inet_pton(AF_INET, name.c_str(), &numeric) == 1 || ::inet_pton(AF_INET6, name.c_str(), &numeric) == 1)
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.c_str());
+    else
+        SSL_set1_host(ssl, name.c_str());
+    SSL_set_fd(ssl, socket);
+    // The client checks the certificate within its handshake.
+    const bool verified = SSL_connect(ssl) == 1;
+    SSL_free(ssl);
+    SSL_CTX_free(context);
+    ::close(socket);
+    return verified;
+}
+
+/// A listener on 127.0.0.1 that echoes one byte, with the certificate of `certificates`.
+struct Echo {
+    TlsListener listener;
+    explicit Echo(const CertificateFiles& certificates, TlsListener::Options options = {})
+        : listener(certificates, options, [](TlsConnection& connection) {
+              std::uint8_t byte = 0;
+              if (connection.read({&byte, 1}) == 1) connection.write({&byte, 1});
+          }) {}
+};
+
+TEST(CertificateNames, NameLocalhostAndWhatEachHostIsReachedAt) {
+    const std::vector<std::string> interfaces{"127.0.0.1", "10.81.0.1", "192.168.4.20", "2001:db8::5"};
+    const struct {
+        const char* host;
+        std::vector<std::string> publicHosts;
+        CertificateNames names;
+    } cases[] = {
+        {"127.0.0.1", {}, {{"localhost"}, {"127.0.0.1"}}},
+        // Every interface's address and the machine's name.
+        {"0.0.0.0", {}, {{"box", "localhost"}, {"10.81.0.1", "127.0.0.1", "192.168.4.20", "2001:db8::5"}}},
+        {"::",
+         {"play.example"},
+         {{"box", "localhost", "play.example"}, {"10.81.0.1", "127.0.0.1", "192.168.4.20", "2001:db8::5"}}},
+        // A named address and the name that players use; the interfaces are not listened on.
+        {"10.81.0.1", {"Play.Example"}, {{"localhost", "play.example"}, {"10.81.0.1", "127.0.0.1"}}},
+        {"10.81.0.1",
+         {"203.0.113.9", "2001:DB8:0:0::7"},
+         {{"localhost"}, {"10.81.0.1", "127.0.0.1", "2001:db8::7", "203.0.113.9"}}},
+        {"lan-host.home", {}, {{"lan-host.home", "localhost"}, {"127.0.0.1"}}},
+    };
+    for (const auto& [host, publicHosts, names] : cases) {
+        const CertificateNames made = certificateNames(host, publicHosts, interfaces, "box");
+        EXPECT_EQ(made.hosts, names.hosts) << host;
+        EXPECT_EQ(made.addresses, names.addresses) << host;
+    }
+    // Nothing that is neither a name nor an address reaches the certificate, such as a list in one argument.
+    for (const char* odd : {"play.example,DNS:other.example", "two words", "", "trailing-dot..", "under_score.example"})
+        EXPECT_THROW(certificateNames("127.0.0.1", {odd}, interfaces, "box"), ArgumentException) << odd;
+}
+
+TEST(Certificates, AServerCertificateIsTakenForTheNamesAndAddressesItListsAndNoOther) {
+    DataDir data;
+    const CertificateNames names{{"localhost", "play.example"}, {"10.81.0.1", "127.0.0.1"}};
+    const CertificateFiles certificates = ensureCertificates(data.path(), names);
+    EXPECT_EQ(namesOf(certificates.serverCertificate), names);
+    Echo echo(certificates);
+    const int port = echo.listener.port();
+    for (const char* name : {"localhost", "play.example", "10.81.0.1", "127.0.0.1"})
+        EXPECT_TRUE(verifiesAs("127.0.0.1", port, certificates.authorityCertificate, name)) << name;
+    for (const char* name : {"other.example", "play.example.other", "10.81.0.2", "0.0.0.0"})
+        EXPECT_FALSE(verifiesAs("127.0.0.1", port, certificates.authorityCertificate, name)) << name;
+}
+
+TEST(Certificates, AStoredCertificateIsKeptWhileItFitsAndRemadeUnderTheSameAuthorityWhenItDoesNot) {
+    DataDir data;
+    const CertificateNames first{{"localhost"}, {"10.81.0.1", "127.0.0.1"}};
+    const CertificateFiles certificates = ensureCertificates(data.path(), first);
+    const std::string authority = readFile(certificates.authorityCertificate);
+    const std::string stored = readFile(certificates.serverCertificate);
+    // A copy of the authority, as a player keeps it.
+    const fs::path playersCopy = data.path() / "players-ca.pem";
+    fs::copy_file(certificates.authorityCertificate, playersCopy);
+
+    ensureCertificates(data.path(), first);
+    EXPECT_EQ(readFile(certificates.serverCertificate), stored);
+    // Fewer names than it has still fit.
+    ensureCertificates(data.path(), CertificateNames{{"localhost"}, {"127.0.0.1"}});
+    EXPECT_EQ(readFile(certificates.serverCertificate), stored);
+
+    // A server opened to the network, or given the name its players use, needs a certificate that names it.
+    const struct {
+        const char* what;
+        CertificateNames names;
+    } changes[] = {
+        {"another address", {{"localhost"}, {"10.81.0.9", "127.0.0.1"}}},
+        {"a public name", {{"localhost", "play.example"}, {"10.81.0.9", "127.0.0.1"}}},
+        {"the address of 0.0.0.0's interfaces", certificateNames("0.0.0.0", {}, {"192.168.4.20"}, "")},
+    };
+    for (const auto& [what, names] : changes) {
+        const std::string before = readFile(certificates.serverCertificate);
+        ensureCertificates(data.path(), names);
+        EXPECT_NE(readFile(certificates.serverCertificate), before) << what;
+        EXPECT_EQ(namesOf(certificates.serverCertificate), names) << what;
+        EXPECT_EQ(readFile(certificates.authorityCertificate), authority) << what;
+        Echo echo(certificates);
+        for (const std::string& name : names.addresses)
+            EXPECT_TRUE(verifiesAs("127.0.0.1", echo.listener.port(), playersCopy, name)) << what << ": " << name;
+    }
+}
+
+TEST(Certificates, AServerOnEveryInterfaceNamesEachAddressOfThem) {
+    ServerFixture fixture([] {
+        LocalServerOptions options = quiet();
+        options.host = "0.0.0.0";
+        return options;
+    }());
+    const CertificateNames names = namesOf(fixture.data.path() / "server.pem");
+    ifaddrs* list = nullptr;
+    ASSERT_EQ(::getifaddrs(&list), 0);
+    std::vector<std::string> addresses;
+    for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
+        char text[INET_ADDRSTRLEN] = {};
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+        addresses.emplace_back(text);
+    }
+    ::freeifaddrs(list);
+    ASSERT_FALSE(addresses.empty());
+    for (const std::string& address : addresses)
+        EXPECT_TRUE(std::ranges::count(names.addresses, address) == 1) << address;
+    EXPECT_TRUE(std::ranges::count(names.hosts, "localhost") == 1);
+    EXPECT_TRUE(verifiesAs("127.0.0.1", fixture.server->friendPort(), fixture.server->caFile(), "127.0.0.1"));
+}
+
+TEST(LocalServer, ANamedAddressIsServedBesideTheLoopbackUnderTheNamesThatPlayersUse) {
+    ServerFixture fixture([] {
+        LocalServerOptions options = quiet();
+        // A loopback address other than 127.0.0.1, the one address besides it that a test may listen on.
+        options.host = "127.0.0.2";
+        options.publicHosts = {"play.example"};
+        return options;
+    }());
+    const LocalServer& server = *fixture.server;
+    EXPECT_EQ(server.playerHosts(), (std::vector<std::string>{"play.example", "localhost"}));
+    for (const char* host : {"127.0.0.2", "127.0.0.1", "localhost"}) {
+        GameClient client(host, server.gamePort(), server.caFile());
+        const JsonNode state = client.login();
+        EXPECT_TRUE(state.asObject() && state.asObject()->find("sessionToken")) << host;
+    }
+    // The replay sink and the friend service as well, at both addresses, under every name.
+    for (const char* address : {"127.0.0.2", "127.0.0.1"}) {
+        for (const int port : {server.gamePort(), server.replayPort(), server.friendPort()}) {
+            for (const char* name : {"play.example", "127.0.0.2", "127.0.0.1", "localhost"})
+                EXPECT_TRUE(verifiesAs(address, port, server.caFile(), name)) << address << ":" << port << " " << name;
+            EXPECT_FALSE(verifiesAs(address, port, server.caFile(), "other.example")) << address << ":" << port;
+        }
+    }
+}
+
+TEST(TlsAcceptor, LogsWhyEachHandshakeFailedOnce) {
+    support::LogCapture log;
+    DataDir data;
+    DataDir other;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    const CertificateFiles untrusted = ensureCertificates(other.path());
+    Echo echo(certificates, [] {
+        TlsListener::Options options;
+        options.name = "echo";
+        return options;
+    }());
+    log.clear();
+    // One client that does not trust the authority, one that dialled a name the certificate does not hold.
+    EXPECT_FALSE(verifiesAs("127.0.0.1", echo.listener.port(), untrusted.authorityCertificate, "localhost"));
+    EXPECT_FALSE(verifiesAs("127.0.0.1", echo.listener.port(), certificates.authorityCertificate, "10.81.0.1"));
+    const auto failures = [&] {
+        std::vector<std::string> found;
+        for (const std::string& line : log.lines(LogSeverity::Info))
+            if (line.find("TLS handshake failed") != std::string::npos) found.push_back(line);
+        return found;
+    };
+    ASSERT_TRUE(support::eventually([&] { return failures().size() >= 2; }));
+    const std::vector<std::string> lines = failures();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines) {
+        EXPECT_TRUE(line.starts_with("echo 127.0.0.1:")) << line;
+        // The library's reason: the client's alert on the certificate.
+        EXPECT_NE(line.find("alert"), std::string::npos) << line;
+        EXPECT_EQ(line.find("BEGIN"), std::string::npos) << line;
+    }
+}
+
+} // namespace
+} // namespace server::testing
