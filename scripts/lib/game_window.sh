@@ -31,8 +31,15 @@ check() {
     return 0
 }
 
-# answers [PORT]: whether something accepts connections on that loopback port (default 8080, the game port).
-answers() { (exec 3<>"/dev/tcp/127.0.0.1/${1:-8080}") 2>/dev/null; }
+# answers [PORT]: whether something accepts connections on that loopback port (default 8080, the game port); with
+# `server_netns` set, on `server_host` in that network namespace.
+answers() {
+    if [ -n "${server_netns:-}" ]; then
+        ip netns exec "$server_netns" timeout 5 bash -c 'exec 3<>"/dev/tcp/$0/$1"' "$server_host" "${1:-8080}" 2>/dev/null
+    else
+        (exec 3<>"/dev/tcp/127.0.0.1/${1:-8080}") 2>/dev/null
+    fi
+}
 # refused [PORT]: whether nothing accepts them there.
 refused() { ! answers "$@"; }
 
@@ -71,9 +78,10 @@ cleanup() {
     done
 }
 
-# start_server DATA [OPTION...]: starts stravelle-server on the default ports with its files in DATA and waits up to
-# 5 s for the game port; sets `server` to its process id and `ca` to its CA file. When a server already answers
-# there it is reused: `server` stays empty and `ca` is SERVER_CA (by default the one of ./run's server folder).
+# start_server DATA [OPTION...]: starts stravelle-server on the default ports with its files in DATA (in the network
+# namespace `server_netns`, when that is set) and waits up to 5 s for the game port; sets `server` to its process id
+# and `ca` to its CA file. When a server already answers there it is reused: `server` stays empty and `ca` is
+# SERVER_CA (by default the one of ./run's server folder).
 start_server() {
     local data=$1
     shift
@@ -84,7 +92,8 @@ start_server() {
         return 0
     fi
     mkdir -p "$data"
-    "$bin/stravelle-server" --data-dir "$data" --quiet "$@" >> "$data/server.log" 2>&1 &
+    ${server_netns:+ip netns exec "$server_netns"} "$bin/stravelle-server" --data-dir "$data" --quiet "$@" \
+        >> "$data/server.log" 2>&1 &
     server=$!
     track "$server"
     ca=$data/ca.pem
@@ -162,7 +171,14 @@ alive() { kill -0 "$game" 2>/dev/null; }
 # shot NAME: a screenshot of the whole display as OUT/NAME.png.
 shot() { import -window root "$out/$1.png"; }
 # channel_read COMMAND...: lib/channel.py on the game's channel (its docstring lists the commands and the protocol).
-channel_read() { python3 "$(dirname "${BASH_SOURCE[0]}")/channel.py" "$channel" "$@"; }
+# Without a channel, as when no game came, it fails at once and prints nothing that a caller would read as an answer.
+channel_read() {
+    if [ -z "${channel:-}" ]; then
+        echo "        no game is in front" >&2
+        return 1
+    fi
+    python3 "$(dirname "${BASH_SOURCE[0]}")/channel.py" "$channel" "$@"
+}
 # press NAME [SECONDS]: the left button at the centre of the control NAME (its path, or the end of it, as the channel
 # names it), once it shows, stays put and the menu is settled; after SECONDS (default 30) it says what showed instead.
 press() { pointer_on "$1" "${2:-30}" click 1; }
@@ -372,6 +388,8 @@ close_window() { python3 "$(dirname "${BASH_SOURCE[0]}")/close_window.py" "$wind
 # wait_quit SECONDS: waits for the game to end; fails if it still runs then.
 wait_quit() {
     local deadline=$((SECONDS + $1))
+    # No game came, so none quit.
+    [ -n "$game" ] || return 1
     while alive && [ $SECONDS -lt $deadline ]; do sleep 0.2; done
     ! alive
 }

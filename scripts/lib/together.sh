@@ -7,28 +7,107 @@
 # (`game`, `log`, `window`, `channel`) to its own, so that press, wait_for, hold, shot, look, errors and the tutorial
 # walk work on the game in front.
 # Also reads `server_data`, the folder of the server that the players use, and `bin`, that of the release programs.
+#
+# As three machines (make_machines), the server and each player run in a network namespace of their own, with an
+# address on a bridge between them and a loopback of their own: `on_server` and `player_netns` run them there, and
+# `server_host` is the address that the players and the relay apart dial.
 
-declare -A player_game=() player_run=() player_log=() player_window=() player_channel=()
+declare -A player_game=() player_run=() player_log=() player_window=() player_channel=() player_netns=()
+server_netns=
+server_host=127.0.0.1
+machines=
+
+# The machines' network: the server's address, then the players' a and b.
+machines_network=10.81.0
+# make_machines: a network namespace for the server and one for each of the players a and b, each with the loopback
+# and one address on a bridge that a fourth namespace holds ($machines_network.1 the server's, .2 a's, .3 b's), and no
+# route anywhere else, so that their traffic stays between them. Sets `machines` to their common prefix,
+# `server_netns`, `server_host` and `player_netns`. remove_machines undoes it; a part made before a failure is removed
+# there too.
+make_machines() {
+    local name address=1
+    machines=stravelle-$$-${RANDOM}
+    ip netns add "$machines-hub" || return 1
+    ip -n "$machines-hub" link set lo up &&
+        ip -n "$machines-hub" link add hub type bridge &&
+        ip -n "$machines-hub" link set hub up || return 1
+    for name in server a b; do
+        ip netns add "$machines-$name" || return 1
+        ip -n "$machines-hub" link add "to-$name" type veth peer name eth0 netns "$machines-$name" &&
+            ip -n "$machines-hub" link set "to-$name" master hub up &&
+            ip -n "$machines-$name" link set lo up &&
+            ip -n "$machines-$name" addr add "$machines_network.$address/24" dev eth0 &&
+            ip -n "$machines-$name" link set eth0 up || return 1
+        address=$((address + 1))
+    done
+    server_netns=$machines-server
+    server_host=$machines_network.1
+    player_netns=([a]=$machines-a [b]=$machines-b)
+}
+
+# remove_machines: removes the namespaces of make_machines, if it made any, once their processes have ended; the
+# bridge and the links go with them.
+remove_machines() {
+    local name
+    [ -n "$machines" ] || return 0
+    for name in a b server hub; do
+        [ -e "/run/netns/$machines-$name" ] && ip netns del "$machines-$name"
+    done
+    machines=
+}
+
+# free_display: a display number from 100 to 999 whose socket path no X server holds. The games of other machines
+# reach the display by that path alone, as its abstract socket is the network namespace's own, and an Xvfb of :0 in
+# any namespace takes the path of :0 over.
+free_display() {
+    local number
+    for number in $(shuf -i 100-999 -n 50); do
+        [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ] || { echo "$number"; return 0; }
+    done
+    return 1
+}
+
+# on_machine NETNS COMMAND...: runs the command in that network namespace, or here when NETNS is empty.
+on_machine() {
+    local netns=$1
+    shift
+    if [ -n "$netns" ]; then
+        ip netns exec "$netns" "$@"
+    else
+        "$@"
+    fi
+}
+
+# reaches NETNS HOST PORT: whether a TCP connection from that namespace to HOST:PORT is taken.
+reaches() { on_machine "$1" timeout 5 bash -c 'exec 3<>"/dev/tcp/$0/$1"' "$2" "$3" 2> /dev/null; }
+unreached() { ! reaches "$@"; }
+
+# names_in_certificate ADDRESS: whether the server's certificate in `server_data` names that address.
+names_in_certificate() {
+    openssl x509 -noout -ext subjectAltName -in "$server_data/server.pem" | grep -qE "IP Address:$1(,|$)"
+}
 
 # start_player NAME [OPTION...]: starts `./run --data-dir OUT/NAME --test-channel OUT/NAME.channel -sessionId NAME
-# OPTION...` with its output in OUT/NAME.log, waits for its window and brings it to the front. Fails when the game does not start or shows no
-# window within 60 s.
+# OPTION...` with its output in OUT/NAME.log, on NAME's machine when there are machines, waits for its window and
+# brings it to the front. Fails when the game does not start or shows no window within 60 s.
 start_player() {
     local name=$1 others="" id deadline
     shift
     for id in "${player_window[@]}"; do others+=" $id"; done
     player_channel[$name]=$out/$name.channel
     rm -f "${player_channel[$name]}" "${player_channel[$name]}.mark"
-    STRAVELLE_SERVER_DATA=$server_data "$root/run" --data-dir "$out/$name" --test-channel "${player_channel[$name]}" \
-        -sessionId "$name" "$@" > "$out/$name.log" 2>&1 &
+    STRAVELLE_SERVER_DATA=$server_data on_machine "${player_netns[$name]:-}" "$root/run" --data-dir "$out/$name" \
+        --test-channel "${player_channel[$name]}" -sessionId "$name" "$@" > "$out/$name.log" 2>&1 &
     player_run[$name]=$!
     track "${player_run[$name]}"
     player_log[$name]=$out/$name.log
-    # ./run checks the build first; the game is its child after that.
+    # ./run checks the build first; the game is its child after that, or ./run itself for another machine's server.
     deadline=$((SECONDS + 60))
     player_game[$name]=
     while [ $SECONDS -lt $deadline ] && kill -0 "${player_run[$name]}" 2>/dev/null; do
         player_game[$name]=$(pgrep -P "${player_run[$name]}" -x stravelle | head -1)
+        [ "$(basename "$(readlink "/proc/${player_run[$name]}/exe")")" = stravelle ] &&
+            player_game[$name]=${player_run[$name]}
         [ -n "${player_game[$name]}" ] && break
         sleep 0.2
     done
@@ -44,24 +123,29 @@ start_player() {
 
 # as_player NAME: raises NAME's window and focuses it, so that screenshots show it and keys go to it, and makes its
 # game the one that the functions of game_window.sh work on.
+# A player whose game showed no window leaves them empty (its log aside), so that each step after fails at once rather
+# than wait.
 as_player() {
+    window=${player_window[$1]:-}
+    log=${player_log[$1]:-/dev/null}
+    game= channel=
+    [ -n "$window" ] || return 0
     game=${player_game[$1]}
-    log=${player_log[$1]}
     channel=${player_channel[$1]}
-    window=${player_window[$1]}
     xdotool windowraise "$window" windowfocus --sync "$window" 2> /dev/null
     # A frame or two, so that the raised window has drawn itself again before the next screenshot.
     sleep 0.3
 }
 
-# start_witnessed_server: starts stravelle-server on the default ports with its files in `server_data`, without a relay
-# and with its witness channel open on a free port, which it sets `witness_port` to; the channel's secret, made here,
-# goes to `witness_secret`. Sets `server` and `ca` as start_server does; fails when the server does not start.
+# start_witnessed_server [OPTION...]: starts stravelle-server on the default ports with its files in `server_data` and
+# these options, without a relay and with its witness channel open on a free port, which it sets `witness_port` to;
+# the channel's secret, made here, goes to `witness_secret`. Sets `server` and `ca` as start_server does; fails when
+# the server does not start.
 start_witnessed_server() {
     local _
     witness_port=
     witness_secret=$(head -c 32 /dev/urandom | base64 -w 0)
-    STRAVELLE_WITNESS_SECRET=$witness_secret start_server "$server_data" --no-relay --witness-port 0 || return 1
+    STRAVELLE_WITNESS_SECRET=$witness_secret start_server "$server_data" --no-relay --witness-port 0 "$@" || return 1
     [ -n "$server" ] || return 1
     # Its line with the ports comes once it serves.
     for _ in $(seq 100); do
@@ -79,8 +163,9 @@ start_witnessed_server() {
 start_relay() {
     local _
     rm -f "$out/relay.status"
-    STRAVELLE_WITNESS_SECRET=$witness_secret "$bin/stravelle-relay" --port 7340 --region eu \
-        --witness "127.0.0.1:$witness_port" --status-file "$out/relay.status" > "$out/relay.log" 2>&1 &
+    STRAVELLE_WITNESS_SECRET=$witness_secret on_machine "$server_netns" "$bin/stravelle-relay" \
+        --bind "$server_host" --port 7340 --region eu --witness "$server_host:$witness_port" \
+        --status-file "$out/relay.status" > "$out/relay.log" 2>&1 &
     relay=$!
     track "$relay"
     for _ in $(seq 200); do
@@ -132,7 +217,7 @@ stop_process() {
 # are cut to 15 characters, so the program's path tells.)
 server_of() {
     local child
-    for child in $(pgrep -P "${player_run[$1]}"); do
+    for child in $(pgrep -P "${player_run[$1]:-0}"); do
         [ "$(basename "$(readlink "/proc/$child/exe")")" = stravelle-server ] && echo "$child" && return
     done
 }
