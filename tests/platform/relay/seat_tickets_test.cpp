@@ -25,8 +25,9 @@ protected:
     SeatTicketsTest() { start(); }
 
     /// A relay of the name "eu", as the tickets of `seatFor` name theirs, or of another region's.
-    void start(std::string name = "eu") {
+    void start(std::string name = "eu", std::size_t maxClients = ServerSettings{}.maxClients) {
         relay.emplace(ServerSettings{.bind = {"127.0.0.1", 0},
+                                     .maxClients = maxClients,
                                      .arbiter = {.startTimeout = 1, .startDelay = 0.2, .absentAfter = 1},
                                      .seatTickets = tickets,
                                      .name = std::move(name)});
@@ -170,6 +171,28 @@ TEST_F(SeatTicketsTest, NoTicketButTheOneIssuedSeatsItsHolderAndNoPlayedNameOpen
     TestPlayer& beside = enter("alpha", tickets->issue(seatFor("match", "alpha", 2, "2.0")), {}, "2.0");
     EXPECT_FALSE(beside.client.inRoom());
     EXPECT_EQ(beside.refusal, roomElsewhereRefusal);
+}
+
+/// The ticket of a match that was played opens nothing more on the relay, so that it keeps no place in its lobby: a
+/// loser's connections, asking again and again with it until it runs out, would hold the places of players to come.
+TEST_F(SeatTicketsTest, TheTicketOfAPlayedMatchHoldsNoPlaceInTheLobby) {
+    // Room for the two players, who stay on after their match, and one more.
+    start("eu", 3);
+    const std::string alphas = tickets->issue(seatFor("match", "alpha"));
+    TestPlayer& alpha = enter("alpha", alphas);
+    ASSERT_TRUE(alpha.client.inRoom()) << alpha.refusal;
+    play(alpha, argsFor(DeterministicGameMode::Multiplayer, 2));
+    TestPlayer& bravo = bravoPlays();
+    EXPECT_THAT(bravo.match->session.failure(), IsEmpty());
+    for (TestPlayer* player : {&alpha, &bravo}) player->client.leaveRoom();
+    crowd.runUntil([&] { return !alpha.client.inRoom() && !bravo.client.inRoom(); });
+
+    TestPlayer& again = enter("alpha", alphas);
+    ASSERT_EQ(again.refusal, matchOverRefusal);
+    ASSERT_EQ(again.client.state(), ClientState::InLobby);
+    TestPlayer& newcomer = crowd.connect({relay->endpoint()}, "newcomer");
+    EXPECT_EQ(newcomer.lastNews(), "lobby") << "the played match's ticket kept the last place";
+    crowd.runUntil([&] { return again.client.state() == ClientState::Disconnected; });
 }
 
 } // namespace
