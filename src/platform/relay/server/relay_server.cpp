@@ -260,13 +260,17 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
         const char* refusal = seatRefusal;
         seat = seatOf(client, request.name, request.seatTicket, refusal);
         if (seat.isNone()) return reply(client, wire::encode(wire::RoomRefused{known == rooms_.end(), refusal}));
-        client.ticketed = true;
     }
+    // Its players have played their match and gone: a newcomer would be alone in a match of its own. Its ticket holds
+    // no place in the lobby, as it opens nothing more.
+    if (known == rooms_.end() && playedRooms_.contains(key)) {
+        client.ticketed = false;
+        return reply(client, wire::encode(wire::RoomRefused{true, matchOverRefusal}));
+    }
+    client.ticketed = seat.isSome();
     // One who holds a seat waits in the lobby as long as it keeps asking for it.
     client.lobbySince = now_;
     if (known == rooms_.end()) {
-        // Its players have played their match and gone: a newcomer would be alone in a match of its own.
-        if (playedRooms_.contains(key)) return reply(client, wire::encode(wire::RoomRefused{true, matchOverRefusal}));
         // A match's name is of one room: one beside it, of another game or version, would leave its record unable
         // to tell in which of the two the match was played.
         const auto named = [&](const RoomKey& other) { return std::get<2>(other) == request.name; };
