@@ -1,3 +1,6 @@
+#include <functional>
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include "platform/relay/server/relay_server.h"
@@ -99,6 +102,61 @@ TEST(Lobby, AClientThatShowedAValidTicketNeverGivesItsPlaceToANewcomer) {
     ASSERT_EQ(seated.client.state(), ClientState::InLobby);
     EXPECT_NE(crowd.connect(toFull, "outsider").lastNews(), "lobby");
     EXPECT_EQ(seated.client.state(), ClientState::InLobby);
+}
+
+/// An outsider without a ticket that asks for a room in every moment, so that its request always comes among a
+/// newcomer's hello, keeps no place from the newcomer: a refused request holds nothing that the relay has yet to read.
+TEST(Lobby, AnOutsiderAskingForARoomWithoutATicketAgainAndAgainGivesItsPlaceToANewcomer) {
+    const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
+    RelayServer server({.bind = {"127.0.0.1", 0}, .maxClients = 1, .logEvents = false, .seatTickets = tickets});
+    const Endpoint relay{"127.0.0.1", server.port()};
+    struct Raw {
+        std::unique_ptr<wire::Host> host;
+        std::vector<wire::Type> heard;
+        bool connected = false, gone = false;
+        void update() {
+            host->exchange();
+            for (wire::HostEvent event; host->nextEvent(event);) {
+                if (event.kind == wire::HostEvent::Kind::Connected) connected = true;
+                if (event.kind == wire::HostEvent::Kind::Disconnected) gone = true;
+                if (event.kind == wire::HostEvent::Kind::Message)
+                    heard.push_back(wire::BitStream::reader(event.message).read<wire::Type>());
+            }
+            host->flush();
+        }
+        bool heardOf(wire::Type type) const { return std::ranges::find(heard, type) != heard.end(); }
+        void send(ByteView message) {
+            host->send(0, wire::Channel::Reliable, message);
+            host->flush();
+        }
+    };
+    const auto runUntil = [&](std::initializer_list<Raw*> raws, const std::function<bool()>& done) {
+        for (const double end = lockstep::realSeconds() + 10; !done() && lockstep::realSeconds() < end;) {
+            for (Raw* raw : raws) raw->update();
+            server.poll();
+        }
+        return done();
+    };
+    const auto hello = wire::encode(wire::Hello{"stravelle", "1.0", "outsider"});
+    const auto ask = wire::encode(wire::JoinRoom{"match", {}, {}, ""});
+
+    Raw outsider{wire::Host::connect(relay, 10'000)};
+    ASSERT_TRUE(runUntil({&outsider}, [&] { return outsider.connected; }));
+    outsider.send(hello);
+    ASSERT_TRUE(runUntil({&outsider}, [&] { return outsider.heardOf(wire::Type::LobbyJoined); }));
+    outsider.send(ask);
+    ASSERT_TRUE(runUntil({&outsider}, [&] { return outsider.heardOf(wire::Type::RoomRefused); }));
+
+    Raw newcomer{wire::Host::connect(relay, 10'000)};
+    ASSERT_TRUE(runUntil({&outsider, &newcomer}, [&] { return newcomer.connected; }));
+    // The newcomer's hello, and after it in the same exchange the outsider's request once more.
+    newcomer.send(hello);
+    outsider.send(ask);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(
+        runUntil({&outsider, &newcomer}, [&] { return newcomer.heardOf(wire::Type::LobbyJoined) || newcomer.gone; }));
+    EXPECT_TRUE(newcomer.heardOf(wire::Type::LobbyJoined)) << "turned away, the relay full of the outsider";
+    EXPECT_TRUE(runUntil({&outsider, &newcomer}, [&] { return outsider.gone; }));
 }
 
 /// Outsiders from the many addresses of one network, one an address, count as one: together they hold one network's
