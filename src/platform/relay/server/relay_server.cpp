@@ -115,13 +115,15 @@ void RelayServer::handle(const wire::HostEvent& event) {
 }
 
 void RelayServer::markAsking() {
-    // A newcomer that has sent its ticket is not let go for another newcomer before the ticket is read.
+    // A newcomer that has sent its ticket is not let go for another newcomer before the ticket is read. Only its first
+    // request: one whose request was refused would otherwise hold its place by asking again in every exchange.
     for (const auto& event : batch_) {
         if (event.kind != wire::HostEvent::Kind::Message || event.message.empty() ||
             wire::BitStream::reader(event.message).read<Type>() != Type::JoinRoom)
             continue;
         const auto known = clients_.find(event.connection);
-        if (known != clients_.end() && known->second.hello.isSome() && !known->second.room) known->second.asking = true;
+        if (known != clients_.end() && known->second.hello.isSome() && !known->second.room && !known->second.asked)
+            known->second.asking = true;
     }
 }
 
@@ -245,6 +247,7 @@ bool RelayServer::giveWay(Option<std::uint32_t> network) {
 
 void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
     client.asking = false;
+    client.asked = true;
     if (client.hello.isNone() || client.room) fail<FormatException>("It asked for a room from outside the lobby.");
     const auto& hello = client.hello.get();
     // A matched room is of the version that its tickets name, whatever application id its clients give.

@@ -58,8 +58,10 @@ private:
         bool enteredRoom = false;
         /// Has shown a valid ticket for a seat in a room of this relay, and so never gives its place to a newcomer.
         bool ticketed = false;
-        /// Its request for a room is among the events being handled, which may hold its ticket.
+        /// Its first request for a room is among the events being handled, which may hold its ticket; and whether it
+        /// has asked for a room before.
         bool asking = false;
+        bool asked = false;
         HostedRoom* room = nullptr;
         RoomKey roomKey;
         std::int32_t actor = 0;
