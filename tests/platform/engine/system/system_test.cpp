@@ -61,6 +61,25 @@ TEST_F(SystemTest, AChangeIsSavedASecondLaterWithoutAPauseOrAQuit) {
     fs::remove_all(scratch);
 }
 
+// A file that cannot be written, here a folder in its place: the store says so once and tries again only after a
+// while, rather than in every frame, and keeps the change for a write that may pass.
+TEST_F(SystemTest, ASaveThatFailsIsLoggedOnceAndTriedAgainOnlyAfterAWhile) {
+    const std::string scratch = Application::persistentDataPath(), folder = scratch + "/data";
+    Application::setDataFolder(folder);
+    const std::string file = folder + "/preferences";
+    fs::create_directories(file + "/in the way");
+    preferences().setFloat("music", 0.3f);
+    step(5 * 60);
+    EXPECT_EQ(takeErrors().size(), 1u);
+    EXPECT_TRUE(preferences().hasUnsavedChanges());
+    fs::remove_all(file);
+    step(40 * 60);
+    EXPECT_THAT(takeErrors(), testing::IsEmpty());
+    EXPECT_EQ(PreferenceStore(file).getFloat("music"), 0.3f) << "tried again once it could be";
+
+    fs::remove_all(scratch);
+}
+
 TEST_F(SystemTest, OnlyLinksAreOpened) {
     std::vector<std::string> opened;
     Application::setLinkOpener([&](const std::string& url) { opened.push_back(url); });
