@@ -42,6 +42,11 @@ struct Route {
 /// The acknowledgement, which is written as the four bytes `"OK"`.
 inline JsonNode ok() { return "OK"; }
 
+/// The reply of a route that may have given the player goods of the shop's offers: those slots are drawn again, so
+/// that the shop keeps its slots filled, and the reply is {"shopOffers": the whole row} when a slot changed, else the
+/// acknowledgement.
+JsonNode okAfterUnlock(RouteContext& c);
+
 /// The thirteen player actions of the session queue.
 std::span<const Route> sessionActionRoutes();
 /// The routes whose reply the menus read: economy, tutorials, campaign.

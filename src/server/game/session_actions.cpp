@@ -76,7 +76,7 @@ JsonNode claimLevelReward(RouteContext& c) {
     const std::string& weapon = requireId(c.body, "startingWeapon");
     grantLevelReward(c.content, c.state, found->second.reward, weapon);
     c.state.claimedRewards.push_back(id);
-    return ok();
+    return okAfterUnlock(c);
 }
 
 JsonNode collectFeedback(RouteContext& c) {
@@ -170,7 +170,7 @@ JsonNode unlockCharacterAction(RouteContext& c) {
     requireUnlocked(c.state, weapon.guid);
     spend(c.state.softCurrency, character.unlockCost, "not-enough-currency");
     unlockCharacter(c.state, character.guid, weapon.guid);
-    return ok();
+    return okAfterUnlock(c);
 }
 
 JsonNode unlockStartingWeapon(RouteContext& c) {
@@ -178,7 +178,7 @@ JsonNode unlockStartingWeapon(RouteContext& c) {
         requireUpgradable(c.content, requireId(c.body, "id"), {Kind::StartingWeapon, Kind::Weapon});
     spend(c.state.softCurrency, weapon.unlockCost, "not-enough-currency");
     unlockUpgradable(c.state, weapon.guid);
-    return ok();
+    return okAfterUnlock(c);
 }
 
 JsonNode unlockTechnology(RouteContext& c) {
@@ -231,6 +231,11 @@ constexpr Route routes[] = {
 };
 
 } // namespace
+
+JsonNode okAfterUnlock(RouteContext& c) {
+    if (!redrawOwnedShopOffers(c.content, c.state, c.random)) return ok();
+    return JsonObject{{"shopOffers", JsonList(c.state.shopOffers.begin(), c.state.shopOffers.end())}};
+}
 
 std::span<const Route> sessionActionRoutes() { return routes; }
 

@@ -79,6 +79,13 @@ protected:
         ADD_FAILURE() << "stage " << stage << " was never won";
         return {};
     }
+    /// The same for an unlock: the acknowledgement, or the shop's whole row when an offer's goods were unlocked.
+    void expectUnlocked(std::string_view route, JsonObject body) {
+        const Reply reply = client.action(route, std::move(body));
+        EXPECT_EQ(reply.status, 200) << route << ": " << reply.body;
+        if (reply.body == "\"OK\"") return;
+        EXPECT_EQ(at(reply.json(), "shopOffers").asList()->size(), content().offerSlots) << route << ": " << reply.body;
+    }
 };
 
 TEST_F(GameRoutes, FirstLoginCarriesTheStateAndEveryConfigurationKey) {
@@ -179,10 +186,10 @@ TEST_F(GameRoutes, SessionActionsChangeTheStoredState) {
     const std::string second = tree.technologySlots[1];
     // Every character owns the default part of each type; its rig's wardrobe names it.
     const std::string defaultHat = assetGuid("skins/floe/hat default");
-    expectOk("unlock-character", {{"id", floe}, {"startingWeapon", pistol}});
+    expectUnlocked("unlock-character", {{"id", floe}, {"startingWeapon", pistol}});
     EXPECT_EQ(textAt(json("claim-promo-code", {{"code", "dressup"}}), "type"), "character-with-skin");
     expectOk("select-character", {{"id", floe}});
-    expectOk("unlock-starting-weapon", {{"id", smg}});
+    expectUnlocked("unlock-starting-weapon", {{"id", smg}});
     expectOk("select-starting-weapon", {{"character", floe}, {"id", smg}});
     expectOk("unlock-technology", {{"upgradable", rook}, {"id", second}});
     expectOk("activate-technology", {{"id", second}});
@@ -228,6 +235,46 @@ TEST_F(GameRoutes, ShopOfferIsChargedGrantedAndReplaced) {
     }
     EXPECT_EQ(at(state, "shopOffers").asList()->front(), at(used, "newOffer"));
     EXPECT_NE(at(used, "newOffer"), offer);
+}
+
+TEST_F(GameRoutes, AnArmoryUnlockOfAnOfferedItemDrawsItsSlotAgainAndAnswersTheWholeRow) {
+    JsonList row = *at(first, "shopOffers").asList();
+    ASSERT_EQ(row.size(), content().offerSlots);
+    const auto offered = [&] {
+        return std::ranges::find_if(row, [](const JsonNode& offer) {
+            return !offer.isNull() && (textAt(offer, "type") == "character" || textAt(offer, "type") == "weapon");
+        });
+    };
+    // Four slots from a pool with three offers of neither kind: at least one is a character's or a weapon's.
+    ASSERT_NE(offered(), row.end());
+    // Each in turn, until no offered goods are left to unlock; the first draw still has the pool's unshown offers.
+    for (int unlocks = 0; offered() != row.end(); ++unlocks) {
+        const auto slot = std::size_t(offered() - row.begin());
+        const JsonNode offer = row[slot];
+        const std::string type = textAt(offer, "type");
+        const JsonNode reply =
+            type == "character"
+                ? json("unlock-character", {{"id", textAt(offer, "character")}, {"startingWeapon", pistol}})
+                : json("unlock-starting-weapon", {{"id", textAt(offer, "weapon")}});
+        ASSERT_TRUE(reply.asObject()) << type;
+        const JsonList& drawn = *at(reply, "shopOffers").asList();
+        ASSERT_EQ(drawn.size(), row.size());
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (i != slot) {
+                EXPECT_EQ(drawn[i], row[i]) << "slot " << i << " kept its offer";
+            }
+        }
+        EXPECT_NE(drawn[slot], offer);
+        if (unlocks == 0) {
+            EXPECT_FALSE(drawn[slot].isNull());
+        }
+        // Stored: the next login shows the same row.
+        EXPECT_EQ(Json::Serialize(at(client.login(), "shopOffers")), Json::Serialize(at(reply, "shopOffers")));
+        row = drawn;
+    }
+    // Goods that no slot offers leave the row as it is, and the unlock is only acknowledged.
+    expectOk("unlock-starting-weapon", {{"id", flamethrower}});
+    EXPECT_EQ(Json::Serialize(at(client.login(), "shopOffers")), Json::Serialize(JsonNode(row)));
 }
 
 TEST_F(GameRoutes, ActionsThatTheRulesRefuseChangeNothing) {
@@ -464,7 +511,7 @@ TEST_F(GameRoutes, ALevelsRewardOfAnOwnedWeaponPaysItsPriceAndACharacterNeedsAnO
     const Reply refused = client.action("claim-level-reward", {{"rewardId", 4}, {"startingWeapon", smg}});
     EXPECT_EQ(refused.status, 409);
     EXPECT_EQ(refused.body, R"({"error":"not-owned"})");
-    expectOk("unlock-starting-weapon", {{"id", smg}});
+    expectUnlocked("unlock-starting-weapon", {{"id", smg}});
     expectOk("select-starting-weapon", {{"character", rook}, {"id", smg}});
     const JsonNode owned = client.login();
     // The smg is owned already: its reward is its price, as the menu shows it, and the chosen weapon stays.
