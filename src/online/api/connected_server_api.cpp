@@ -70,6 +70,38 @@ ConnectedServerAPI::Result<ConnectedServerAPI::Success> ConnectedServerAPI::post
         });
 }
 
+Either<ConnectedServerAPI::RequestError, ConnectedServerAPI::ActionReply> ConnectedServerAPI::actionReply(
+    const Url& url, const Either<WebRequestError, std::string>& reply) {
+    using Out = Either<RequestError, ActionReply>;
+    if (reply.isLeft()) return Out::Left(RequestError{reply.unsafeGetLeft()});
+    const std::string& text = reply.unsafeGetRight();
+    if (text == "\"OK\"") return Out::Right(ActionReply{});
+    const auto parsed = Config::parseJson(text);
+    if (parsed.isLeft()) {
+        // The reply may carry credentials; the failure text is logged and shown.
+        const auto message = format("Expected \"OK\" or an object but got '{0}'", wire::maskCredentials(text));
+        return Out::Left(RequestError{WebRequestError{url, LogEntry::simple(message, true)}});
+    }
+    const Config& config = parsed.unsafeGetRight();
+    if (const auto expected = ServerAPI::parseExpectedErrors(config)) return Out::Left(RequestError{expected.get()});
+    ActionReply out;
+    if (config.root().asObject()->find("shopOffers")) {
+        auto offers = config.eitherGet("shopOffers", ConcreteShopOffer::arrayParser());
+        if (offers.isLeft()) return Out::Left(RequestError{offers.unsafeGetLeft()});
+        out.shopOffers = some(ConcreteShopOffers{takeRight(offers)});
+    }
+    return Out::Right(std::move(out));
+}
+
+ConnectedServerAPI::Result<ConnectedServerAPI::ActionReply> ConnectedServerAPI::postAction(std::string_view route,
+                                                                                           JsonObject& jsonDict) {
+    auto url = api_->routeUrl(route);
+    return api_->postSimple(route, serialize(jsonDict))
+        .map([url = std::move(url)](const Either<WebRequestError, std::string>& reply) {
+            return actionReply(url, reply);
+        });
+}
+
 ConnectedServerAPI::Result<ConnectedServerAPI::Success> ConnectedServerAPI::setNickname(std::string_view nickname) {
     auto request = body("nickname", std::string(nickname));
     return post("set-nickname", request);

@@ -7,6 +7,7 @@
 #include "online/api/server_api.h"
 #include "online/api/server_pref_val_backend.h"
 #include "online/records/economy/economy_requests.h"
+#include "online/records/economy/shop.h"
 #include "online/records/featured_replays.h"
 #include "online/records/leaderboards.h"
 #include "online/records/match/match_finished.h"
@@ -62,6 +63,15 @@ public:
 
     /// A route whose reply is exactly the four characters `"OK"`.
     Result<Success> post(std::string_view route, JsonObject& jsonDict);
+    /// What a session action's route answered besides its acknowledgement.
+    struct ActionReply {
+        /// The whole row of the shop's offers, when the action gave goods that one of them offered and the server
+        /// drew that slot again.
+        Option<ConcreteShopOffers> shopOffers;
+    };
+    /// A session action's route: its reply is the acknowledgement `"OK"` or an object; a named server error comes
+    /// first, and a "shopOffers" member is read as the login reply's.
+    Result<ActionReply> postAction(std::string_view route, JsonObject& jsonDict);
     /// A route whose reply object is read by `responseParser`; a named server error comes first.
     template <class T>
     Result<T> post(std::string_view route, const ConfigParser<T>& responseParser, JsonObject& jsonDict) {
@@ -98,6 +108,8 @@ public:
 
 private:
     static Either<RequestError, Success> acknowledgement(const Url& url,
+                                                         const Either<WebRequestError, std::string>& reply);
+    static Either<RequestError, ActionReply> actionReply(const Url& url,
                                                          const Either<WebRequestError, std::string>& reply);
 
     template <class T>

@@ -163,9 +163,14 @@ void LoggedInSession::construct() {
             const auto self = weak.lock();
             if (!self) return Future<Either<ServerAPI::RequestError, Unit>>::unfulfilled();
             JsonObject body = action.toJsonObject();
-            return self->serverApi_->post(action.route(), body)
-                .map([](const Either<ServerAPI::RequestError, ServerAPI::Success>& result) {
-                    return result.mapRight([](const ServerAPI::Success&) { return Unit(); });
+            return self->serverApi_->postAction(action.route(), body)
+                .map([weak](const Either<ServerAPI::RequestError, ConnectedServerAPI::ActionReply>& result) {
+                    return result.mapRight([&weak](const ConnectedServerAPI::ActionReply& reply) {
+                        // An unlock of goods that an offer showed: the server filled that slot anew.
+                        const auto self = weak.lock();
+                        if (self && reply.shopOffers) self->shopOffersRx.setValue(reply.shopOffers.get());
+                        return Unit();
+                    });
                 });
         },
         log_);

@@ -163,6 +163,51 @@ TEST_F(OnlineServerTest, AnActionTheBalanceCannotPayHaltsTheQueueAndTheNextLogin
     EXPECT_EQ(loggedIn(*again)->gameState()->user()->hardCurrency, hard);
 }
 
+TEST_F(OnlineServerTest, AnArmoryUnlockOfAnOfferedItemLeavesTheShopWithAllItsOffers) {
+    stopServer();
+    contentDir = wealthyPlayerContent(dataDir / "content");
+    startServer();
+    auto session = makeSession();
+    const LoggedInSessionPtr s = loggedIn(*session);
+    std::vector<ServerAPI::RequestError> errors;
+    (void)s->connectionError().subscribe(tracker, [&](const ServerAPI::RequestError& e) { errors.push_back(e); });
+    const ImmutableArray<Option<ConcreteShopOffer>> before = s->shopOffersRx.value().offers;
+    ASSERT_TRUE(std::ranges::all_of(before, [](const Option<ConcreteShopOffer>& offer) { return bool(offer); }));
+    const UpgradableGuid pistol(config->tutorial.startingWeapon->link());
+
+    // The armory's action for the first offered character or weapon, as its unlock button queues it.
+    Option<ConcreteShopOffer> unlocked;
+    SessionActionPtr action;
+    for (const Option<ConcreteShopOffer>& offer : before) {
+        if (action) break;
+        if (const auto* character = std::get_if<CharacterOffer>(&offer.get().value)) {
+            for (const auto& each : config->charactersData.characters)
+                if (each->guid == character->character)
+                    action = std::make_shared<SessionAction::UnlockCharacter>(each, pistol);
+        } else if (const auto* weapon = std::get_if<WeaponOffer>(&offer.get().value)) {
+            for (const auto& each : config->weapons.orderedStartingWeapons())
+                if (UpgradableGuid(each->link()) == weapon->weapon)
+                    action = std::make_shared<SessionAction::UnlockStartingWeapon>(each);
+        }
+        if (action) unlocked = offer;
+    }
+    ASSERT_TRUE(action) << "four slots from a pool with three offers of neither kind hold a character or a weapon";
+    s->queueAction(action);
+    drain(*s);
+    EXPECT_TRUE(errors.empty()) << toText(errors);
+
+    const ImmutableArray<Option<ConcreteShopOffer>> after = s->shopOffersRx.value().offers;
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(std::ranges::all_of(after, [](const Option<ConcreteShopOffer>& offer) { return bool(offer); }))
+        << s->shopOffersRx.value().ToString();
+    EXPECT_EQ(std::ranges::count(after, unlocked), 0) << "the unlocked goods are offered no more";
+    // What the next login brings: the row the server stored.
+    s->Dispose();
+    session.reset();
+    auto again = makeSession();
+    EXPECT_EQ(loggedIn(*again)->shopOffersRx.value().ToString(), ConcreteShopOffers{after}.ToString());
+}
+
 TEST_F(OnlineServerTest, EveryActionAndRouteIsAppliedAndSurvivesARestart) {
     // The server refuses an action that the balance cannot pay, and the shop's offer is drawn at random.
     stopServer();
