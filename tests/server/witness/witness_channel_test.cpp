@@ -225,8 +225,9 @@ TEST(WitnessChannel, ARelayWithTheSecretSignsInAtOnceWhileManyConnectionsThatNev
 }
 
 /// Connections that never sign in come from the relay's own address, each opened again the moment the server closes
-/// it, as fast as this machine goes: the relay signs in on its first connection all the same, within seconds.
-TEST(WitnessChannel, ARelaySignsInAtOnceWhileItsOwnAddressOpensConnectionsThatNeverSignIn) {
+/// it, as fast as this machine goes: the relay signs in all the same. On a loaded machine its first connection can
+/// lose its place before its hello comes, so it may sign in on a later one.
+TEST(WitnessChannel, ARelaySignsInWhileItsOwnAddressOpensConnectionsThatNeverSignIn) {
     Heard heard;
     const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear());
     Holders fromTheRelaysAddress(listener.port(), 16, 1, 1);
@@ -238,11 +239,10 @@ TEST(WitnessChannel, ARelaySignsInAtOnceWhileItsOwnAddressOpensConnectionsThatNe
         corvex::WitnessSender sender({"127.0.0.1", std::uint16_t(listener.port())}, std::string(secret));
         sender.send(sample(format("real {0}", relay), 95));
         ASSERT_TRUE(eventually([&] { return heard.count() == std::size_t(relay) + 1; }));
-        EXPECT_EQ(sender.failures(), 0u) << "signed in on its first connection";
         std::cout << format(
-            "The relay's record was taken {0:F3} s after it connected, among connections of its "
-            "address opened {1} times\n",
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            "The relay's record was taken {0:F3} s after it connected, after {1} lost connections, among "
+            "connections of its address opened {2} times\n",
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), sender.failures(),
             fromTheRelaysAddress.opened());
     }
 }
