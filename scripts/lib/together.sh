@@ -96,7 +96,11 @@ start_player() {
     for id in "${player_window[@]}"; do others+=" $id"; done
     player_channel[$name]=$out/$name.channel
     rm -f "${player_channel[$name]}" "${player_channel[$name]}.mark"
-    STRAVELLE_SERVER_DATA=$server_data on_machine "${player_netns[$name]:-}" "$root/run" --data-dir "$out/$name" \
+    # A simple command, not the function on_machine, so that the process started is ./run (or the namespace's exec of
+    # it) and not a subshell above it, where the game would be a grandchild that the search below misses.
+    local -a machine=()
+    [ -z "${player_netns[$name]:-}" ] || machine=(ip netns exec "${player_netns[$name]}")
+    STRAVELLE_SERVER_DATA=$server_data "${machine[@]}" "$root/run" --data-dir "$out/$name" \
         --test-channel "${player_channel[$name]}" -sessionId "$name" "$@" > "$out/$name.log" 2>&1 &
     player_run[$name]=$!
     track "${player_run[$name]}"
