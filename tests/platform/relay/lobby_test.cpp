@@ -1,5 +1,4 @@
 #include <functional>
-#include <thread>
 
 #include <gmock/gmock.h>
 
@@ -149,10 +148,10 @@ TEST(Lobby, AnOutsiderAskingForARoomWithoutATicketAgainAndAgainGivesItsPlaceToAN
 
     Raw newcomer{wire::Host::connect(relay, 10'000)};
     ASSERT_TRUE(runUntil({&outsider, &newcomer}, [&] { return newcomer.connected; }));
-    // The newcomer's hello, and after it in the same exchange the outsider's request once more.
+    // The newcomer's hello, and after it in the same exchange the outsider's request once more: both are flushed
+    // before the relay's next poll.
     newcomer.send(hello);
     outsider.send(ask);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(
         runUntil({&outsider, &newcomer}, [&] { return newcomer.heardOf(wire::Type::LobbyJoined) || newcomer.gone; }));
     EXPECT_TRUE(newcomer.heardOf(wire::Type::LobbyJoined)) << "turned away, the relay full of the outsider";
