@@ -109,8 +109,10 @@ void ServerAPI::Client::send(const std::shared_ptr<Client>& self, const Options&
             const auto seconds = reply.isLeft() && reply.unsafeGetLeft().message.isLeft()
                                      ? retryAfter(reply.unsafeGetLeft().message.unsafeGetLeft())
                                      : Option<std::int64_t>();
-            // A day bounds the wait before it is added to the clock; any patience is shorter.
-            const auto wait = std::chrono::seconds(std::min<std::int64_t>(seconds.getOrElse(0), 24 * 60 * 60));
+            // A day bounds the wait before it is added to the clock; any patience is shorter. A wait of 0 would
+            // send it again at each answer, so the least wait holds.
+            const auto wait = std::chrono::seconds(
+                std::clamp<std::int64_t>(seconds.getOrElse(0), std::int64_t(leastBusyWait.count()), 24 * 60 * 60));
             const auto due = Clock::now() + wait;
             const bool again = seconds.isSome() && due <= retry.deadline;
             if (again != retry.toldBusy) alive->busyRequests += again ? 1 : -1;

@@ -74,10 +74,14 @@ public:
         /// A longer reply is a transport failure rather than an allocation of whatever the server sends.
         std::size_t maxReplyBytes = 64 << 20;
         /// How long a request to a route waits in all while the server answers that it is busy and names when to ask
-        /// again (503 with a Retry-After in seconds): it is sent again at each time named, and past this its last
-        /// answer is its failure.
+        /// again (503 with a Retry-After in whole seconds): it is sent again at each time named, but no sooner than
+        /// `leastBusyWait`, and past this its last answer is its failure. A busy answer without a readable time is the
+        /// failure at once.
         std::chrono::seconds busyPatience = std::chrono::minutes(5);
     };
+
+    /// The shortest wait before a busy server is asked again, whatever shorter time it names.
+    static constexpr std::chrono::seconds leastBusyWait{1};
 
     /// What the game tells the player while a request waits for a busy server.
     static constexpr std::string_view busyMessage = "Server is busy!";

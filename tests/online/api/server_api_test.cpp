@@ -19,6 +19,7 @@ struct ServerAPITest : OnlineTest {
     LoopbackServer::Reply answer(const LoopbackServer::Request& request) {
         const std::scoped_lock hold(lock);
         seen.push_back(request);
+        arrived.push_back(std::chrono::steady_clock::now());
         if (request.path == "/echo") return {.body = request.body, .contentType = "application/json"};
         if (request.path == "/redirect") return {.status = 302, .headers = {{"Location", "/echo"}}};
         if (request.path == "/failed")
@@ -34,6 +35,14 @@ struct ServerAPITest : OnlineTest {
             return {.status = 503, .body = R"({"error":"busy"})", .headers = {{"Retry-After", "1"}}};
         if (request.path == "/busy-until")
             return {.status = 503, .headers = {{"Retry-After", "Wed, 21 Oct 2037 07:28:00 GMT"}}};
+        // A wait of "-1", "soon" and so on, named by the path.
+        if (request.path.starts_with("/busy-for/"))
+            return {.status = 503, .headers = {{"Retry-After", request.path.substr(10)}}};
+        // Busy with no wait at all the first time, then answering.
+        if (request.path == "/busy-now-once")
+            return std::ranges::count(seen, "/busy-now-once", &LoopbackServer::Request::path) > 1
+                       ? LoopbackServer::Reply{.body = R"("OK")"}
+                       : LoopbackServer::Reply{.status = 503, .headers = {{"Retry-After", "0"}}};
         if (request.path == "/silent") {
             // Until the test has seen its client give up, however long that takes; the limit only guards a hang.
             release.wait_for(1min);
@@ -57,6 +66,8 @@ struct ServerAPITest : OnlineTest {
     net::LoopbackCertificate certificate;
     std::mutex lock;
     std::vector<LoopbackServer::Request> seen;
+    /// When each of `seen` came.
+    std::vector<std::chrono::steady_clock::time_point> arrived;
     std::string reply;
     std::promise<void> released;
     std::shared_future<void> release = released.get_future().share();
@@ -177,7 +188,13 @@ TEST_F(ServerAPITest, ARequestToABusyServerIsSentAgainAtTheTimeItNamesWhileTheSe
     auto impatient = trusting(certificate.file());
     impatient.busyPatience = std::chrono::seconds(0);
     ServerAPI hasty(urlOf(server.port()), impatient);
-    for (auto [client, path] : {std::pair{&api, "/away"}, {&api, "/busy-until"}, {&hasty, "/busy"}}) {
+    for (auto [client, path] : {std::pair{&api, "/away"},
+                                {&api, "/busy-until"},
+                                {&api, "/busy-for/-1"},
+                                {&api, "/busy-for/soon"},
+                                {&api, "/busy-for/1.5"},
+                                {&api, "/busy-for/99999999999999999999"},
+                                {&hasty, "/busy"}}) {
         const auto failed = await(client->post(std::string_view(path).substr(1), "{}"));
         ASSERT_TRUE(failed.isLeft()) << path;
         EXPECT_TRUE(ServerAPI::RequestError{failed.unsafeGetLeft()}.isOutage()) << path;
@@ -185,6 +202,14 @@ TEST_F(ServerAPITest, ARequestToABusyServerIsSentAgainAtTheTimeItNamesWhileTheSe
     }
     EXPECT_FALSE(api.serverBusy().value());
     EXPECT_FALSE(hasty.serverBusy().value());
+}
+
+TEST_F(ServerAPITest, ABusyServerThatAsksToBeAskedAgainAtOnceIsAskedASecondLater) {
+    EXPECT_EQ(await(api.postSimple("busy-now-once", "{}")).rightOrThrow(), R"("OK")");
+    const std::scoped_lock hold(lock);
+    ASSERT_EQ(seen.size(), 2u);
+    // Not at each frame: a server that is busy is given at least a second.
+    EXPECT_GE(arrived[1] - arrived[0], 1s);
 }
 
 TEST_F(ServerAPITest, AServerThatClosesMidReplyIsAFailure) {
