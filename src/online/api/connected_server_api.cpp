@@ -44,62 +44,57 @@ std::string ConnectedServerAPI::serialize(JsonObject& jsonDict) const {
     return Json::Serialize(jsonDict);
 }
 
-Either<ConnectedServerAPI::RequestError, ConnectedServerAPI::Success> ConnectedServerAPI::acknowledgement(
-    const Url& url, const Either<WebRequestError, std::string>& reply) {
-    using Out = Either<RequestError, Success>;
+Either<ConnectedServerAPI::RequestError, Option<Config>> ConnectedServerAPI::acknowledgementOrObject(
+    const Url& url, const Either<WebRequestError, std::string>& reply, bool objectTaken) {
+    using Out = Either<RequestError, Option<Config>>;
     if (reply.isLeft()) return Out::Left(RequestError{reply.unsafeGetLeft()});
     const std::string& text = reply.unsafeGetRight();
-    if (text == "\"OK\"") return Out::Right(Success{});
-    const auto parsed = Config::parseJson(text);
+    if (text == "\"OK\"") return Out::Right(None);
+    auto parsed = Config::parseJson(text);
     if (parsed.isRight()) {
         if (const auto expected = ServerAPI::parseExpectedErrors(parsed.unsafeGetRight())) {
             return Out::Left(RequestError{expected.get()});
         }
+        if (objectTaken) return Out::Right(some(takeRight(parsed)));
     }
     // The reply may carry credentials; the failure text is logged and shown.
-    const auto message = format("Expected \"OK\" but got '{0}'", wire::maskCredentials(text));
+    const auto message =
+        format(objectTaken ? "Expected \"OK\" or an object but got '{0}'" : "Expected \"OK\" but got '{0}'",
+               wire::maskCredentials(text));
     return Out::Left(RequestError{WebRequestError{url, LogEntry::simple(message, true)}});
+}
+
+ConnectedServerAPI::Result<Option<Config>> ConnectedServerAPI::postForAcknowledgement(std::string_view route,
+                                                                                      JsonObject& jsonDict,
+                                                                                      bool objectTaken) {
+    auto url = api_->routeUrl(route);
+    return api_->postSimple(route, serialize(jsonDict))
+        .map([url = std::move(url), objectTaken](const Either<WebRequestError, std::string>& reply) {
+            return acknowledgementOrObject(url, reply, objectTaken);
+        });
 }
 
 ConnectedServerAPI::Result<ConnectedServerAPI::Success> ConnectedServerAPI::post(std::string_view route,
                                                                                  JsonObject& jsonDict) {
-    auto url = api_->routeUrl(route);
-    return api_->postSimple(route, serialize(jsonDict))
-        .map([url = std::move(url)](const Either<WebRequestError, std::string>& reply) {
-            return acknowledgement(url, reply);
-        });
-}
-
-Either<ConnectedServerAPI::RequestError, ConnectedServerAPI::ActionReply> ConnectedServerAPI::actionReply(
-    const Url& url, const Either<WebRequestError, std::string>& reply) {
-    using Out = Either<RequestError, ActionReply>;
-    if (reply.isLeft()) return Out::Left(RequestError{reply.unsafeGetLeft()});
-    const std::string& text = reply.unsafeGetRight();
-    if (text == "\"OK\"") return Out::Right(ActionReply{});
-    const auto parsed = Config::parseJson(text);
-    if (parsed.isLeft()) {
-        // The reply may carry credentials; the failure text is logged and shown.
-        const auto message = format("Expected \"OK\" or an object but got '{0}'", wire::maskCredentials(text));
-        return Out::Left(RequestError{WebRequestError{url, LogEntry::simple(message, true)}});
-    }
-    const Config& config = parsed.unsafeGetRight();
-    if (const auto expected = ServerAPI::parseExpectedErrors(config)) return Out::Left(RequestError{expected.get()});
-    ActionReply out;
-    if (config.root().asObject()->find("shopOffers")) {
-        auto offers = config.eitherGet("shopOffers", ConcreteShopOffer::arrayParser());
-        if (offers.isLeft()) return Out::Left(RequestError{offers.unsafeGetLeft()});
-        out.shopOffers = some(ConcreteShopOffers{takeRight(offers)});
-    }
-    return Out::Right(std::move(out));
+    return postForAcknowledgement(route, jsonDict, false).map([](const Either<RequestError, Option<Config>>& reply) {
+        return reply.mapRight([](const Option<Config>&) { return Success{}; });
+    });
 }
 
 ConnectedServerAPI::Result<ConnectedServerAPI::ActionReply> ConnectedServerAPI::postAction(std::string_view route,
                                                                                            JsonObject& jsonDict) {
-    auto url = api_->routeUrl(route);
-    return api_->postSimple(route, serialize(jsonDict))
-        .map([url = std::move(url)](const Either<WebRequestError, std::string>& reply) {
-            return actionReply(url, reply);
-        });
+    using Out = Either<RequestError, ActionReply>;
+    return postForAcknowledgement(route, jsonDict, true).map([](const Either<RequestError, Option<Config>>& reply) {
+        if (reply.isLeft()) return Out::Left(reply.unsafeGetLeft());
+        ActionReply out;
+        const Option<Config>& object = reply.unsafeGetRight();
+        if (object && object.get().root().asObject()->find("shopOffers")) {
+            auto offers = object.get().eitherGet("shopOffers", ConcreteShopOffer::arrayParser());
+            if (offers.isLeft()) return Out::Left(RequestError{offers.unsafeGetLeft()});
+            out.shopOffers = some(ConcreteShopOffers{takeRight(offers)});
+        }
+        return Out::Right(std::move(out));
+    });
 }
 
 ConnectedServerAPI::Result<ConnectedServerAPI::Success> ConnectedServerAPI::setNickname(std::string_view nickname) {

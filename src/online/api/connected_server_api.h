@@ -107,10 +107,11 @@ public:
     Result<GetChestKeysForAdWatched::Response> getChestKeysForAdWatched();
 
 private:
-    static Either<RequestError, Success> acknowledgement(const Url& url,
-                                                         const Either<WebRequestError, std::string>& reply);
-    static Either<RequestError, ActionReply> actionReply(const Url& url,
-                                                         const Either<WebRequestError, std::string>& reply);
+    /// The reply of a route that acknowledges with `"OK"`: none for the acknowledgement, else the object it answered
+    /// when `objectTaken`; a transport failure, a named server error and any other text are failures.
+    static Either<RequestError, Option<Config>> acknowledgementOrObject(
+        const Url& url, const Either<WebRequestError, std::string>& reply, bool objectTaken);
+    Result<Option<Config>> postForAcknowledgement(std::string_view route, JsonObject& jsonDict, bool objectTaken);
 
     template <class T>
     static Either<RequestError, T> typedReply(const Either<WebRequestError, Config>& reply,

@@ -106,6 +106,42 @@ TEST_F(ConnectedServerAPITest, AnAcknowledgementIsExactlyTheFourCharacters) {
     EXPECT_EQ(last().path, "/set-nickname");
 }
 
+TEST_F(ConnectedServerAPITest, ASessionActionIsAcknowledgedOrAnsweredWithAnObjectWhoseShopRowIsRead) {
+    const std::string row = R"([null, {"type": "soft-currency", "discount": 300, "currency": 500, "cost": 50}])";
+    struct Case {
+        std::string reply;
+        /// The reply as read, or a part of the failure's text.
+        const char* result;
+    };
+    const Case cases[] = {
+        {R"("OK")", "no row"},
+        {R"({})", "no row"},
+        {R"({"other": 1})", "no row"},
+        {R"({"shopOffers": )" + row + "}", "2 slots, the first empty"},
+        {R"({"shopOffers": 5})", "ConfigLookupError"},
+        {R"({"error": "bad-session-token", "shopOffers": )" + row + "}", "ExpectedError(value: BadSessionToken)"},
+        {"OK", R"(Expected "OK" or an object but got 'OK')"},
+        {R"({"sessionToken": "s3cret", )", R"(Expected "OK" or an object but got '{"sessionToken": "#####", ')"},
+    };
+    const auto read = [](const Either<ServerAPI::RequestError, ConnectedServerAPI::ActionReply>& result) {
+        if (result.isLeft()) return toText(result.unsafeGetLeft());
+        const auto& offers = result.unsafeGetRight().shopOffers;
+        if (!offers) return std::string("no row");
+        return format("{0} slots, the first {1}", offers.get().offers.size(),
+                      offers.get().offers[0].isNone() ? "empty" : "full");
+    };
+    for (const Case& c : cases) {
+        answer("unlock-starting-weapon", c.reply);
+        JsonObject body;
+        body.set("id", "2b000000-0000-4000-8000-000000000002");
+        const std::string result = read(await(api.postAction("unlock-starting-weapon", body)));
+        EXPECT_THAT(result, HasSubstr(c.result)) << c.reply;
+        EXPECT_THAT(result, Not(HasSubstr("s3cret")));
+        EXPECT_EQ(lastBody().getString("id"), "2b000000-0000-4000-8000-000000000002");
+        EXPECT_EQ(lastBody().getString("sessionToken"), "5e4f3a2b-3333-4c5d-9e6f-000000000003");
+    }
+}
+
 TEST_F(ConnectedServerAPITest, ATypedReplyIsANamedErrorFirstThenItsRecord) {
     const std::string spin = R"("index": 7, "doublingAllowed": true)";
     answer("spin-wheel-of-fortune", "{" + spin + "}");
