@@ -16,6 +16,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/relay/server/server_thread.h"
+#include "platform/relay/support/issued_seats.h"
+#include "platform/relay/support/test_player.h"
 #include "server/support/witness_connection.h"
 #include "server/witness/witness_listener.h"
 #include "support/eventually.h"
@@ -111,6 +114,139 @@ TEST(WitnessChannel, ARelayHoldsTheServersClockAsTheSignedAnswerToItsOwnHelloGiv
     EXPECT_TRUE(channel::clockOfAnswer(secret, challenge, 7, later).isNone());
     EXPECT_EQ(channel::runOfHello(secret, challenge, channel::helloOf(secret, challenge, 9)).getOrElse(0), 9u);
     EXPECT_TRUE(channel::runOfHello(secret, other, channel::helloOf(secret, challenge, 9)).isNone());
+}
+
+/// The server's clock ran an hour ahead as the relay heard it, and the server starts again with its clock set right:
+/// the relay holds the tickets to the clock that the server gives now, and seats the player of a ticket just issued.
+TEST(WitnessChannel, ARelayFollowsTheServersClockSetBackAndSeatsThePlayerOfAFreshTicket) {
+    Heard heard;
+    using corvex::test::unixNow;
+    auto listener = std::make_unique<WitnessListener>("127.0.0.1", 0, std::string(secret), heard.hear(),
+                                                      WitnessLimits{}, [] { return unixNow() + 3600; });
+    const int port = listener->port();
+    // Keep-alives at once, so that it finds the server gone without a record to send.
+    corvex::WitnessSender sender({"127.0.0.1", std::uint16_t(port)}, std::string(secret), 0.05);
+    const auto heardNow = [&] { return sender.serverClock().at(std::chrono::steady_clock::now()).getOrElse(0); };
+    ASSERT_TRUE(eventually([&] { return heardNow() != 0; }));
+    EXPECT_GE(heardNow(), unixNow() + 3600 - 60);
+
+    listener.reset();
+    listener = std::make_unique<WitnessListener>("127.0.0.1", port, std::string(secret), heard.hear());
+    EXPECT_TRUE(eventually([&] { return heardNow() < unixNow() + 60; }, 20s)) << "still an hour ahead";
+    EXPECT_GE(heardNow(), unixNow() - 60);
+
+    const auto tickets = std::make_shared<const corvex::SeatTickets>(secret);
+    const corvex::RelayServerThread relay(
+        {.bind = {"127.0.0.1", 0},
+         .logEvents = false,
+         .seatTickets = tickets,
+         .serverClock = [&](std::chrono::steady_clock::time_point at) { return sender.serverClock().at(at); }});
+    corvex::test::Crowd crowd;
+    const auto& player = crowd.enter(crowd.connect({relay.endpoint()}, "alpha"), "match", {},
+                                     tickets->issue(corvex::test::seatFor("match", "alpha")));
+    EXPECT_TRUE(player.client.inRoom()) << player.refusal;
+}
+
+/// Stands in the game server's place, as whoever holds the line between a relay and its server can: it sends the
+/// challenge that it likes, one of an earlier connection too, and answers the relay's hello when it likes.
+class ServerInPlace {
+public:
+    ServerInPlace() {
+        listening_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listening_, reinterpret_cast<const sockaddr*>(&address), size) != 0 ||
+            ::listen(listening_, 4) != 0 ||
+            ::getsockname(listening_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            throw std::runtime_error("cannot listen");
+        port_ = ntohs(address.sin_port);
+    }
+    ~ServerInPlace() { ::close(listening_); }
+
+    std::uint16_t port() const { return port_; }
+
+    /// The next connection of the relay: sends it `challenge` and, for its hello, `answer(hello)` after `hold`, then
+    /// closes it. True once the relay went on after the answer, as its first keep-alive shows; false when it closed
+    /// the connection first.
+    bool serve(lockstep::ByteView challenge, const std::function<lockstep::Bytes(lockstep::ByteView)>& answer,
+               std::chrono::milliseconds hold = {}) {
+        pollfd waiting{listening_, POLLIN, 0};
+        // Only a hang lasts this long.
+        if (::poll(&waiting, 1, 30'000) != 1) return false;
+        const int connection = ::accept4(listening_, nullptr, nullptr, SOCK_CLOEXEC);
+        timeval timeout{30, 0};
+        ::setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        lockstep::Bytes hello(corvex::witness_channel::helloBytes);
+        lockstep::Bytes keepAlive(4 + corvex::witness_channel::macBytes);
+        bool wentOn =
+            ::send(connection, challenge.data(), challenge.size(), MSG_NOSIGNAL) == ssize_t(challenge.size()) &&
+            receive(connection, hello);
+        if (wentOn) {
+            std::this_thread::sleep_for(hold);
+            const lockstep::Bytes answered = answer(hello);
+            wentOn = ::send(connection, answered.data(), answered.size(), MSG_NOSIGNAL) == ssize_t(answered.size()) &&
+                     receive(connection, keepAlive);
+        }
+        ::close(connection);
+        return wentOn;
+    }
+
+private:
+    static bool receive(int connection, lockstep::Bytes& into) {
+        for (std::size_t got = 0; got < into.size();) {
+            const ssize_t now = ::recv(connection, into.data() + got, into.size() - got, 0);
+            if (now < 0 && errno == EINTR) continue;
+            if (now <= 0) return false;
+            got += std::size_t(now);
+        }
+        return true;
+    }
+
+    int listening_ = -1;
+    std::uint16_t port_ = 0;
+};
+
+/// The relay's reading of the server's clock is that of the newest answer, earlier or later, that came in time for a
+/// challenge never seen before: an answer held back on the line, or one of an earlier connection played back, sets
+/// nothing, and the records go on over the first.
+TEST(WitnessChannel, ARelayTakesTheClockOfTheNewestAnswerThatCameInTimeToAChallengeNeverSeenBefore) {
+    namespace channel = corvex::witness_channel;
+    ServerInPlace server;
+    corvex::WitnessSender sender({"127.0.0.1", server.port()}, std::string(secret), 0.05);
+    const auto heardNow = [&] { return sender.serverClock().at(std::chrono::steady_clock::now()).getOrElse(0); };
+    // Within the time that this test takes.
+    const auto near = [](std::int64_t seconds) {
+        return ::testing::AllOf(::testing::Ge(seconds), ::testing::Lt(seconds + 60));
+    };
+    const auto signedAt = [](lockstep::ByteView challenge, std::int64_t seconds) {
+        return [challenge = lockstep::Bytes(challenge.begin(), challenge.end()), seconds](lockstep::ByteView hello) {
+            const auto run = channel::runOfHello(secret, challenge, hello);
+            return channel::clockAnswerOf(secret, challenge, run.getOrElse(0), seconds);
+        };
+    };
+    constexpr std::int64_t early = 1'700'000'000;
+    const lockstep::Bytes first(channel::challengeBytes, 1), second(channel::challengeBytes, 2),
+        third(channel::challengeBytes, 3), fourth(channel::challengeBytes, 4);
+
+    lockstep::Bytes firstAnswer;
+    ASSERT_TRUE(
+        server.serve(first, [&](lockstep::ByteView hello) { return firstAnswer = signedAt(first, early)(hello); }));
+    EXPECT_THAT(heardNow(), near(early));
+    // Set back two hours, as a server started again with its clock right.
+    ASSERT_TRUE(server.serve(second, signedAt(second, early - 7200)));
+    EXPECT_THAT(heardNow(), near(early - 7200));
+
+    EXPECT_FALSE(server.serve(first, [&](lockstep::ByteView) { return firstAnswer; }))
+        << "the relay sent its hello to a challenge that it was given before";
+    EXPECT_THAT(heardNow(), near(early - 7200));
+    const auto held = std::chrono::milliseconds(std::int64_t(channel::freshAnswerSeconds * 1000) + 1000);
+    EXPECT_TRUE(server.serve(third, signedAt(third, early + 3600), held)) << "records go on over it";
+    EXPECT_THAT(heardNow(), near(early - 7200)) << "taken from an answer held back on its way";
+
+    ASSERT_TRUE(server.serve(fourth, signedAt(fourth, early + 100)));
+    EXPECT_THAT(heardNow(), near(early + 100));
 }
 
 TEST(WitnessChannel, ASignedFrameSentAgainOnAnotherConnectionOrOutOfTurnIsRefused) {

@@ -25,6 +25,9 @@ namespace {
 constexpr double retrySeconds = 1;
 /// A server that takes no frame for this long is given up, and connected to again.
 constexpr int answerSeconds = 10;
+/// Challenges of earlier connections that a new one's is checked against: with a connection a `retrySeconds` at
+/// most, those of the last 18 hours that the line broke all the time, in a few MiB.
+constexpr std::size_t challengesKept = 1 << 16;
 
 void putNumber(lockstep::Bytes& into, std::uint64_t value, int size) {
     for (int shift = 8 * (size - 1); shift >= 0; shift -= 8) into.push_back(std::uint8_t(value >> shift));
@@ -162,7 +165,9 @@ std::string secretFromEnvironment() {
 void ServerClock::heard(std::int64_t serverSeconds, Steady::time_point at) {
     const double offset = double(serverSeconds) - std::chrono::duration<double>(at.time_since_epoch()).count();
     const std::lock_guard lock(mutex_);
-    if (offset_.isNone() || offset > offset_.get()) offset_ = some(offset);
+    if (offset_.isSome() && at < heardAt_) return;
+    offset_ = some(offset);
+    heardAt_ = at;
 }
 
 Option<std::int64_t> ServerClock::at(Steady::time_point when) const {
@@ -215,6 +220,17 @@ std::size_t WitnessSender::waiting() const {
     return waiting_.size();
 }
 
+bool WitnessSender::firstTimeSeen(lockstep::ByteView challenge) {
+    const std::uint64_t key = numberAt(challenge);
+    if (!challenges_.insert(key).second) return false;
+    challengesInOrder_.push_back(key);
+    if (challengesInOrder_.size() > challengesKept) {
+        challenges_.erase(challengesInOrder_.front());
+        challengesInOrder_.pop_front();
+    }
+    return true;
+}
+
 void WitnessSender::run(const std::stop_token& stop) {
     std::string lastFailure;
     while (!stop.stop_requested()) {
@@ -235,13 +251,26 @@ void WitnessSender::run(const std::stop_token& stop) {
 std::string WitnessSender::serve(int socket, const std::stop_token& stop) {
     lockstep::Bytes challenge(witness_channel::challengeBytes);
     if (!receiveAll(socket, challenge.data(), challenge.size())) return "the server sent no challenge";
+    // Before the hello, which would give what was signed for it once more.
+    if (!firstTimeSeen(challenge))
+        return "the challenge is one of an earlier connection: another plays back what the server sent";
     lockstep::Bytes answer(witness_channel::clockAnswerBytes);
+    const auto helloAt = ServerClock::Steady::now();
     if (!sendAll(socket, witness_channel::helloOf(secret_, challenge, run_)) ||
         !receiveAll(socket, answer.data(), answer.size()))
         return "the server refused the relay's hello: are both given the same secret?";
+    const auto answeredAt = ServerClock::Steady::now();
     const auto serverSeconds = witness_channel::clockOfAnswer(secret_, challenge, run_, answer);
     if (serverSeconds.isNone()) return "the server's answer to the hello is not signed with the shared secret";
-    clock_.heard(serverSeconds.get(), ServerClock::Steady::now());
+    // The records go on all the same; the clock heard last holds until a later answer comes in time.
+    if (const double took = std::chrono::duration<double>(answeredAt - helloAt).count();
+        took <= witness_channel::freshAnswerSeconds)
+        clock_.heard(serverSeconds.get(), answeredAt);
+    else
+        logLine(LogSeverity::Warn,
+                format("The game server's answer to the relay's hello took {0:F1} s, beyond {1} s: its clock is not "
+                       "taken from it",
+                       took, witness_channel::freshAnswerSeconds));
     logLine(LogSeverity::Info, format("The witness channel to {0} is up", server_.ToString()));
     const auto keepAlive = std::chrono::duration<double>(keepAliveSeconds_);
     for (std::uint64_t number = 1; !stop.stop_requested(); ++number) {

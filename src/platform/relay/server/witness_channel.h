@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include "platform/relay/region.h"
 #include "platform/relay/server/match_witness.h"
@@ -29,6 +31,9 @@ constexpr std::size_t helloBytes = 8 + macBytes;
 constexpr std::size_t clockAnswerBytes = 16 + macBytes;
 /// The number that the server's answer to a hello is signed with: never that of a hello or a frame.
 constexpr std::uint64_t clockNumber = ~std::uint64_t(0);
+/// An answer to a hello that comes later than this after it gives no clock: the server reads its clock as it answers,
+/// so that a line that holds the answer back would set the relay's reading of it back by as long.
+constexpr double freshAnswerSeconds = 5;
 constexpr std::size_t maxRecordBytes = 1 << 20;
 /// A shorter secret is refused, so that it cannot be guessed.
 constexpr std::size_t minSecretBytes = 16;
@@ -55,22 +60,27 @@ bool sameMac(lockstep::ByteView a, lockstep::ByteView b);
 std::string secretFromEnvironment();
 } // namespace witness_channel
 
-/// The game server's clock as a relay hears it on the witness channel, against the relay's steady clock. Of several
-/// answers the latest in the server's time is taken: a slow one, or one of an earlier connection sent again, gives
-/// an earlier time. Safe to call from several threads at once.
+/// The game server's clock as a relay hears it on the witness channel, against the relay's steady clock. The newest
+/// answer sets it, so that a server whose clock was set back, or that started again with its clock set back, is
+/// followed from its next answer on. Only an answer that came within `freshAnswerSeconds` of its hello, to a
+/// challenge not seen before, is heard (see `WitnessSender`): a line that holds answers back sets the clock back by no
+/// more than that, and an answer of an earlier connection sent again sets nothing. Safe to call from several threads
+/// at once.
 class ServerClock {
 public:
     using Steady = std::chrono::steady_clock;
 
-    /// The server gave `serverSeconds` in an answer that came at `at`.
+    /// The server gave `serverSeconds` in an answer that came at `at`; one that came before the last heard changes
+    /// nothing.
     void heard(std::int64_t serverSeconds, Steady::time_point at);
     /// The server's clock at `when`, in whole seconds since the epoch; none while the server has not been heard.
     Option<std::int64_t> at(Steady::time_point when) const;
 
 private:
     mutable std::mutex mutex_;
-    /// The server's seconds since the epoch less the steady clock's, in seconds.
+    /// The server's seconds since the epoch less the steady clock's, in seconds, as of the answer heard at `heardAt_`.
     Option<double> offset_;
+    Steady::time_point heardAt_;
 };
 
 /// Sends the records that `send` is given to the game server at `server`, from a thread of its own, connecting
@@ -109,6 +119,9 @@ private:
     void run(const std::stop_token& stop);
     /// One connection, until it fails or `stop`; its reason for the log.
     std::string serve(int socket, const std::stop_token& stop);
+    /// Whether no earlier connection of this run was given `challenge`, which it notes: the server draws a new one for
+    /// each, so that one seen before comes from another that plays back what the server once sent.
+    bool firstTimeSeen(lockstep::ByteView challenge);
 
     Endpoint server_;
     std::string secret_;
@@ -122,6 +135,9 @@ private:
     std::uint64_t nextSince_ = 0;
     std::uint64_t taken_ = 0;
     std::uint64_t failures_ = 0;
+    /// The challenges of this run's latest connections, by their first 8 bytes, on the sender's thread alone.
+    std::unordered_set<std::uint64_t> challenges_;
+    std::deque<std::uint64_t> challengesInOrder_;
     std::jthread thread_;
 };
 
