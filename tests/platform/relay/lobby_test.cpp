@@ -11,6 +11,50 @@
 namespace corvex::test {
 namespace {
 
+/// A matched pair behind `via`, which enter the lobby together, each asking for `room` with its ticket as soon as it
+/// is there, as the game does: both take their seats and play 60 ticks with neither absent. Gives the pair.
+std::vector<TestPlayer*> seatAndPlay(Crowd& crowd, const Endpoint& via, const std::string& room,
+                                     const SeatTickets& tickets) {
+    std::vector<TestPlayer*> pair;
+    for (const auto* name : {"alpha", "bravo"}) {
+        auto& player = crowd.players.emplace_back(ClientSettings{via});
+        player.client.connectToRegion(CloudRegionCode::eu, "1.0", name);
+        pair.push_back(&player);
+    }
+    std::vector<bool> asked(pair.size());
+    const auto failed = [](const TestPlayer* player) {
+        return std::ranges::any_of(player->news, [](const auto& news) { return news != "lobby" && news != "room"; });
+    };
+    crowd.runUntil([&] {
+        bool settled = true;
+        for (std::size_t at = 0; at < pair.size(); ++at) {
+            auto& client = pair[at]->client;
+            if (!asked[at] && client.state() == ClientState::InLobby)
+                asked[at] =
+                    client.joinOrCreateRoom(room, {}, tickets.issue(seatFor(room, client.localPlayer().nickname)));
+            settled = settled && (failed(pair[at]) || (asked[at] && client.state() != ClientState::JoiningRoom));
+        }
+        return settled;
+    });
+    const auto args = lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 2);
+    for (auto* player : pair) {
+        EXPECT_TRUE(player->client.inRoom()) << room << " " << player->client.localPlayer().nickname << ": "
+                                             << player->lastNews() << " " << player->refusal;
+        if (!player->client.inRoom()) return pair;
+        player->play(args);
+    }
+    crowd.runUntil([&] {
+        return std::ranges::all_of(pair,
+                                   [&](auto* player) { return player->match->verifiedTick() >= 60 || failed(player); });
+    });
+    for (auto* player : pair) {
+        EXPECT_FALSE(failed(player)) << player->lastNews();
+        EXPECT_EQ(player->match->verified().players[0].absentTicks + player->match->verified().players[1].absentTicks,
+                  0);
+    }
+    return pair;
+}
+
 /// Outsiders of one address without tickets sit in the lobby of a relay that seats only ticket holders, coming back as
 /// fast as it lets them; here faster than an address may connect, so that they would fill it in seconds.
 TEST(Lobby, OneAddressHoldsItsShareOfThePlacesEachOutsiderIsLetGoAndItsMatchedPlayerGetsIn) {
@@ -198,52 +242,113 @@ TEST(Lobby, MatchedPlayersTakeTheirSeatsThroughACrowdOfOutsidersFromThousandsOfA
     // Until the relay is full and lets outsiders go for newcomers.
     crowd.runUntil([&] { return outsiders.letGo() >= 500; });
 
-    const auto args = lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 2);
     for (int match = 0; match < 3; ++match) {
-        const auto room = format("match {0}", match);
-        std::vector<TestPlayer*> pair;
-        for (const auto* name : {"alpha", "bravo"}) {
-            auto& player = crowd.players.emplace_back(ClientSettings{home.endpoint()});
-            player.client.connectToRegion(CloudRegionCode::eu, "1.0", name);
-            pair.push_back(&player);
-        }
         const int letGoBefore = outsiders.letGo();
-        std::vector<bool> asked(pair.size());
-        const auto failed = [](const TestPlayer* player) {
-            return std::ranges::any_of(player->news,
-                                       [](const auto& news) { return news != "lobby" && news != "room"; });
-        };
-        crowd.runUntil([&] {
-            bool settled = true;
-            for (std::size_t at = 0; at < pair.size(); ++at) {
-                auto& client = pair[at]->client;
-                if (!asked[at] && client.state() == ClientState::InLobby)
-                    asked[at] =
-                        client.joinOrCreateRoom(room, {}, tickets->issue(seatFor(room, client.localPlayer().nickname)));
-                settled = settled && (failed(pair[at]) || (asked[at] && client.state() != ClientState::JoiningRoom));
-            }
-            return settled;
-        });
-        for (auto* player : pair) {
-            ASSERT_TRUE(player->client.inRoom()) << match << " " << player->client.localPlayer().nickname << ": "
-                                                 << player->lastNews() << " " << player->refusal;
-            player->play(args);
-        }
-        crowd.runUntil([&] {
-            return std::ranges::all_of(
-                pair, [&](auto* player) { return player->match->verifiedTick() >= 60 || failed(player); });
-        });
-        for (auto* player : pair) {
-            EXPECT_FALSE(failed(player)) << player->lastNews();
-            EXPECT_EQ(
-                player->match->verified().players[0].absentTicks + player->match->verified().players[1].absentTicks, 0);
-        }
+        const auto pair = seatAndPlay(crowd, home.endpoint(), format("match {0}", match), *tickets);
+        ASSERT_FALSE(HasFailure()) << "match " << match;
         EXPECT_GT(outsiders.letGo(), letGoBefore) << "the crowd pressed on meanwhile";
         for (auto* player : pair) {
             player->match.reset();
             player->client.disconnect();
         }
     }
+}
+
+/// One valid ticket shown on many connections, as by a player who hands it around or plays it back: it keeps the
+/// place of the newest connection that showed it alone, and the others give way to newcomers as those without a
+/// ticket do.
+TEST(Lobby, ATicketShownOnManyConnectionsKeepsThePlaceOfTheNewestThatShowedItAlone) {
+    const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
+    RelayServer server({.bind = {"127.0.0.1", 0},
+                        .maxClients = 3,
+                        .maxRooms = 0,
+                        .lobbySeconds = 60,
+                        .logEvents = false,
+                        .seatTickets = tickets});
+    Crowd crowd{.alsoUpdate = [&] { server.poll(); }};
+    const ClientSettings settings{{"127.0.0.1", server.port()}};
+    const std::string ticket = tickets->issue(seatFor("match", "player"));
+    // The relay reads each copy's ticket, then has no room for it.
+    const auto showTheTicket = [&] {
+        auto& copy = crowd.enter(crowd.connect(settings, "player"), "match", {}, ticket);
+        EXPECT_EQ(copy.client.state(), ClientState::InLobby) << copy.lastNews() << " " << copy.refusal;
+        return &copy;
+    };
+    const auto newcomerGetsIn = [&](int number, const ClientSettings& to) {
+        const auto& newcomer = crowd.connect(to, format("outsider {0}", number));
+        return newcomer.lastNews() == "lobby";
+    };
+    const auto gone = [](const TestPlayer* player) { return player->client.state() == ClientState::Disconnected; };
+
+    std::vector<TestPlayer*> copies;
+    for (int copy = 0; copy < 3; ++copy) copies.push_back(showTheTicket());
+    ASSERT_TRUE(newcomerGetsIn(1, settings)) << "turned away from a relay full of one ticket's copies";
+    ASSERT_TRUE(newcomerGetsIn(2, settings));
+    crowd.runUntil([&] { return gone(copies[0]) && gone(copies[1]); });
+    // The newest copy outlasts the newcomers, which take each other's places.
+    EXPECT_TRUE(newcomerGetsIn(3, settings));
+    EXPECT_TRUE(newcomerGetsIn(4, settings));
+    EXPECT_EQ(copies[2]->client.state(), ClientState::InLobby);
+
+    // Shown once more on a new connection, the ticket keeps that one, and the one before gives way.
+    copies.push_back(showTheTicket());
+    EXPECT_TRUE(newcomerGetsIn(5, settings));
+    crowd.runUntil([&] { return gone(copies[2]); });
+    EXPECT_TRUE(newcomerGetsIn(6, settings));
+    EXPECT_EQ(copies[3]->client.state(), ClientState::InLobby);
+
+    // Copies that took the ticket's seat in their turn and went back to the lobby, where a player waits after its
+    // match: the one before the newest is as those without a ticket too.
+    RelayServer withRooms(
+        {.bind = {"127.0.0.1", 0}, .maxClients = 2, .lobbySeconds = 60, .logEvents = false, .seatTickets = tickets});
+    crowd.alsoUpdate = [&] {
+        server.poll();
+        withRooms.poll();
+    };
+    const ClientSettings toRooms{{"127.0.0.1", withRooms.port()}};
+    std::vector<TestPlayer*> seated;
+    for (int copy = 0; copy < 2; ++copy) {
+        auto& entered = crowd.enter(crowd.connect(toRooms, "player"), "match", {}, ticket);
+        ASSERT_TRUE(entered.client.inRoom()) << entered.refusal;
+        entered.client.leaveRoom();
+        // Its room closes with it, and opens again for the next.
+        crowd.runUntil([&] { return withRooms.roomCount() == 0; });
+        seated.push_back(&entered);
+    }
+    ASSERT_TRUE(newcomerGetsIn(7, toRooms)) << "turned away from a relay full of copies back from the ticket's seat";
+    crowd.runUntil([&] { return gone(seated[0]); });
+    EXPECT_TRUE(newcomerGetsIn(8, toRooms));
+    EXPECT_EQ(seated[1]->client.state(), ClientState::InLobby);
+}
+
+/// A crowd that holds one player's valid ticket shows it from 1,200 addresses of 150 networks, each connection asking
+/// for the ticket's room every 2 s and opened again the moment it is let go, beside ticketless outsiders from 800 more,
+/// at a relay of 1,000 places: the copies of the ticket keep no places of their own, and a matched pair behind one
+/// home connection takes its seats and plays.
+TEST(Lobby, MatchedPlayersTakeTheirSeatsThroughACrowdThatShowsOneTicketFromManyAddresses) {
+    const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
+    RelayServerThread relay(
+        {.bind = {"127.0.0.1", 0}, .logEvents = false, .arbiter = {.startDelay = 0.2}, .seatTickets = tickets});
+    const auto addresses = [](int firstNetwork, int networks) {
+        std::vector<UdpSocket::Address> made;
+        for (int network = firstNetwork; network < firstNetwork + networks; ++network) {
+            for (int host = 0; host < 8; ++host)
+                made.push_back(UdpSocket::Address::of({format("127.2.{0}.{1}", network, host + 1), 0}));
+        }
+        return made;
+    };
+    const std::string room = "mallory's match";
+    AddressCrowd copies(relay.endpoint(), addresses(0, 150), 60,
+                        some(wire::JoinRoom{room, {}, {}, tickets->issue(seatFor(room, "mallory"))}));
+    AddressCrowd outsiders(relay.endpoint(), addresses(150, 100), 60);
+    LossyProxy home(relay.endpoint(), 7, {.delaySeconds = 0.025});
+    Crowd crowd{.alsoUpdate = [&] { home.update(); }};
+    // Until the relay is full and lets the crowd go for newcomers.
+    crowd.runUntil([&] { return copies.letGo() + outsiders.letGo() >= 500; });
+
+    const int letGoBefore = copies.letGo();
+    seatAndPlay(crowd, home.endpoint(), "match", *tickets);
+    EXPECT_GT(copies.letGo(), letGoBefore) << "the copies pressed on meanwhile";
 }
 
 } // namespace

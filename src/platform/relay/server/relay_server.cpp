@@ -137,6 +137,7 @@ void RelayServer::admit(wire::ConnectionId connection) {
 
 void RelayServer::forget(Client& client, DisconnectCause cause) {
     leaveRoom(client);
+    unshield(client);
     if (client.hello.isSome()) {
         --clientCount_;
         const auto places = placesByNetwork_.find(networkOf(client.address.ip));
@@ -216,11 +217,11 @@ bool RelayServer::placeFor(const Client& newcomer) {
 }
 
 bool RelayServer::giveWay(Option<std::uint32_t> network) {
-    // A player on its way to its seat shows its ticket a round trip after it entered the lobby, and one that has is
-    // never let go for a newcomer. Of the others, one that has waited long enough to have shown a ticket is the least
-    // likely to be a player, above all of a network that holds many such. While a crowd comes faster than that, the
-    // one that has waited longest goes, whatever its network: two players behind one home connection, on their way
-    // to their seats, are not let go before outsiders that came earlier.
+    // A player on its way to its seat shows its ticket a round trip after it entered the lobby, and the newest
+    // connection to have shown it is never let go for a newcomer. Of the others, one that has waited long enough to
+    // have shown a ticket is the least likely to be a player, above all of a network that holds many such. While a
+    // crowd comes faster than that, the one that has waited longest goes, whatever its network: two players behind one
+    // home connection, on their way to their seats, are not let go before outsiders that came earlier.
     const auto order = [this](const Client& client) {
         const bool hadTheTime =
             now_ - client.lobbySince >= showTicketSeconds + 2 * host_->deliverySeconds(client.connection, 1);
@@ -230,8 +231,8 @@ bool RelayServer::giveWay(Option<std::uint32_t> network) {
     Client* chosen = nullptr;
     std::tuple<bool, std::size_t, double> chosenOrder;
     for (auto& [connection, client] : clients_) {
-        if (client.hello.isNone() || client.enteredRoom || client.ticketed || client.asking ||
-            (network && networkOf(client.address.ip) != network.get()))
+        if (client.hello.isNone() || (client.enteredRoom && (client.room || !client.superseded)) || client.ticketed ||
+            client.asking || (network && networkOf(client.address.ip) != network.get()))
             continue;
         if (const auto ordered = order(client); !chosen || ordered > chosenOrder) {
             chosen = &client;
@@ -267,10 +268,13 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
     // Its players have played their match and gone: a newcomer would be alone in a match of its own. Its ticket holds
     // no place in the lobby, as it opens nothing more.
     if (known == rooms_.end() && playedRooms_.contains(key)) {
-        client.ticketed = false;
+        unshield(client);
         return reply(client, wire::encode(wire::RoomRefused{true, matchOverRefusal}));
     }
-    client.ticketed = seat.isSome();
+    if (seat.isSome())
+        shield(client, seat.get());
+    else
+        unshield(client);
     // One who holds a seat waits in the lobby as long as it keeps asking for it.
     client.lobbySince = now_;
     if (known == rooms_.end()) {
@@ -321,6 +325,31 @@ void RelayServer::joinRoom(Client& client, wire::JoinRoom request) {
         drop(other, DisconnectCause::Timeout, "A new connection of its player took its seat.");
         break;
     }
+}
+
+void RelayServer::shield(Client& client, const SeatTicket& seat) {
+    SeatKey key{seat.room, seat.user};
+    if (client.ticketed && client.shownSeat == key) return;
+    unshield(client);
+    const auto [shielded, added] = shieldedBySeat_.try_emplace(key, client.connection);
+    if (!added) {
+        // The ticket's holder is on a new connection, as after its line changed, or another shows it too.
+        if (const auto before = clients_.find(shielded->second); before != clients_.end()) {
+            before->second.ticketed = false;
+            before->second.superseded = true;
+        }
+        shielded->second = client.connection;
+    }
+    client.ticketed = true;
+    client.superseded = false;
+    client.shownSeat = std::move(key);
+}
+
+void RelayServer::unshield(Client& client) {
+    if (!std::exchange(client.ticketed, false)) return;
+    if (const auto shielded = shieldedBySeat_.find(client.shownSeat);
+        shielded != shieldedBySeat_.end() && shielded->second == client.connection)
+        shieldedBySeat_.erase(shielded);
 }
 
 Option<SeatTicket> RelayServer::seatOf(const Client& client, std::string_view room, std::string_view ticket,

@@ -41,6 +41,8 @@ public:
 private:
     /// Application id, game version and name: different games and versions never meet.
     using RoomKey = std::tuple<std::string, std::string, std::string>;
+    /// The room's name and the player's id of a ticket's seat.
+    using SeatKey = std::pair<std::string, std::string>;
 
     struct Client {
         wire::ConnectionId connection = 0;
@@ -56,8 +58,14 @@ private:
         /// Since when it has waited in the lobby for a seat, and whether it ever entered a room.
         double lobbySince = 0;
         bool enteredRoom = false;
-        /// Has shown a valid ticket for a seat in a room of this relay, and so never gives its place to a newcomer.
+        /// Is the newest connection that showed a valid ticket for the seat `shownSeat` in a room of this relay, and
+        /// so never gives its place to a newcomer. The others that showed it are as those without a ticket, so that a
+        /// ticket shown on many connections keeps one place.
         bool ticketed = false;
+        SeatKey shownSeat;
+        /// A newer connection showed the ticket of `shownSeat` since it did: once out of its room, it gives its place
+        /// to a newcomer too, though it entered one.
+        bool superseded = false;
         /// Its first request for a room is among the events being handled, which may hold its ticket; and whether it
         /// has asked for a room before.
         bool asking = false;
@@ -79,11 +87,16 @@ private:
     /// Makes a place for the hello of `newcomer` within `maxClientsPerNetwork` and `maxClients`; false, with the
     /// newcomer dropped, when there is none to make.
     bool placeFor(const Client& newcomer);
-    /// Lets a client go that waits in the lobby without ever having entered a room or shown a ticket, of `network` or
-    /// of any: one that has had the time to show its ticket before one that has not, then of the network that has
-    /// the most newcomers, the longest waiting first. False when there is none.
+    /// Lets a client go that waits in the lobby without ever having entered a room (or that left it, its ticket shown
+    /// since on a newer connection), nor kept by a ticket that it showed, of `network` or of any: one that has had the
+    /// time to show its ticket before one that has not, then of the network that has the most newcomers, the longest
+    /// waiting first. False when there is none.
     bool giveWay(Option<std::uint32_t> network);
     void joinRoom(Client& client, wire::JoinRoom request);
+    /// Lets the ticket of `seat` keep `client` in the lobby, and no longer the connection that showed it before.
+    void shield(Client& client, const SeatTicket& seat);
+    /// Lets no ticket keep `client` in the lobby.
+    void unshield(Client& client);
     /// The seat that `ticket` gives `client` in the room `room` of this relay; none, with the `refusal`, when it gives
     /// none.
     Option<SeatTicket> seatOf(const Client& client, std::string_view room, std::string_view ticket,
@@ -120,6 +133,8 @@ private:
         std::size_t newcomers = 0;
     };
     std::map<std::uint32_t, Places> placesByNetwork_;
+    /// The one connection that each seat's ticket keeps in the lobby (`Client::ticketed`).
+    std::map<SeatKey, wire::ConnectionId> shieldedBySeat_;
     /// The events of one exchange, handled in their order; kept for its capacity.
     std::vector<wire::HostEvent> batch_;
     AddressRates connections_;

@@ -47,9 +47,9 @@ struct ServerSettings {
     double lobbySeconds = 5;
     /// Clients from one network that have said hello: a tenth of the places, as for rooms. A network is an IPv4
     /// address's /24, so that a crowd of the addresses of one network counts as one. A hello beyond them, or beyond
-    /// `maxClients`, takes the place of a client that waits in the lobby without ever having entered a room or shown a
-    /// valid ticket, of its own network or else of any (see `RelayServer::giveWay`); it is turned away when there is
-    /// none.
+    /// `maxClients`, takes the place of a client that waits in the lobby without ever having entered a room or being
+    /// the newest connection to show a valid ticket, of its own network or else of any (see `RelayServer::giveWay`);
+    /// it is turned away when there is none.
     std::size_t maxClientsPerNetwork = 100;
     /// Handshakes that one address may open; the first datagram of one more goes unanswered. Room for the players
     /// of a few matches behind one router, each with a connection to the name server and one to its region.

@@ -97,13 +97,16 @@ private:
 /// Outsiders with no ticket, one connection from each of many loopback addresses, straight from the address without
 /// a line between: each says hello and sits in the lobby for as long as the relay keeps it, and is opened again the
 /// moment that the relay lets it go, or leaves its handshake unanswered for two seconds. On a thread of their own,
-/// until they go or `seconds` have passed.
+/// until they go or `seconds` have passed. Given a request for a room, each sends it as it enters the lobby and again
+/// every `askSeconds` while it is there, as a player shows its ticket.
 class AddressCrowd {
 public:
-    AddressCrowd(const Endpoint& relay, std::vector<UdpSocket::Address> addresses, double seconds)
-        : thread_([this, relay, addresses = std::move(addresses), seconds](const std::stop_token& stop) {
-              run(stop, relay, addresses, seconds);
-          }) {}
+    static constexpr double askSeconds = 2;
+
+    AddressCrowd(const Endpoint& relay, std::vector<UdpSocket::Address> addresses, double seconds,
+                 Option<wire::JoinRoom> ask = None)
+        : thread_([this, relay, addresses = std::move(addresses), seconds,
+                   ask = std::move(ask)](const std::stop_token& stop) { run(stop, relay, addresses, seconds, ask); }) {}
 
     /// Hellos that the relay answered, and of those the outsiders that it let go since.
     int greeted() const { return greeted_; }
@@ -116,11 +119,14 @@ private:
         std::unique_ptr<wire::Host> host;
         double openedAt = 0;
         bool greeted = false;
+        bool seated = false;
+        double askedAt = 0;
     };
 
     void run(const std::stop_token& stop, const Endpoint& relay, const std::vector<UdpSocket::Address>& addresses,
-             double seconds) {
+             double seconds, const Option<wire::JoinRoom>& ask) {
         const auto hello = wire::encode(wire::Hello{"stravelle", "1.0", "outsider"});
+        const auto request = ask.isSome() ? wire::encode(ask.get()) : Bytes();
         std::vector<Outsider> outsiders(addresses.size());
         for (const double end = lockstep::realSeconds() + seconds;
              !stop.stop_requested() && lockstep::realSeconds() < end;) {
@@ -135,10 +141,13 @@ private:
                 for (wire::HostEvent event; outsider.host->nextEvent(event);) {
                     if (event.kind == wire::HostEvent::Kind::Connected) {
                         outsider.host->send(0, wire::Channel::Reliable, hello);
-                    } else if (event.kind == wire::HostEvent::Kind::Message &&
-                               wire::BitStream::reader(event.message).read<wire::Type>() == wire::Type::LobbyJoined) {
-                        outsider.greeted = true;
-                        ++greeted_;
+                    } else if (event.kind == wire::HostEvent::Kind::Message) {
+                        const auto type = wire::BitStream::reader(event.message).read<wire::Type>();
+                        if (type == wire::Type::LobbyJoined) {
+                            outsider.greeted = true;
+                            ++greeted_;
+                        }
+                        outsider.seated = outsider.seated || type == wire::Type::RoomJoined;
                     } else if (event.kind == wire::HostEvent::Kind::Disconnected) {
                         gone = true;
                     }
@@ -146,9 +155,13 @@ private:
                 if (gone) {
                     letGo_ += outsider.greeted;
                     outsider.host.reset();
-                } else {
-                    outsider.host->flush();
+                    continue;
                 }
+                if (outsider.greeted && !outsider.seated && !request.empty() && now - outsider.askedAt >= askSeconds) {
+                    outsider.host->send(0, wire::Channel::Reliable, request);
+                    outsider.askedAt = now;
+                }
+                outsider.host->flush();
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
