@@ -322,9 +322,11 @@ void MatchHud::refreshScoreboard(const Frame& f, const Character* local) const {
 }
 
 void MatchHud::onGainedConquestScore(const EventGainedConquestScore&) const {
-    // The outposts' own views take the points; the tutorial's outpost also sends a token to its owner's bar.
+    // The outposts' own views take the points; the tutorial's outpost also sends a token to its owner's bar, but
+    // only where the bars show: to a hidden bar it would be a dot that crosses the screen to nothing.
+    const bool barsShown = settings_.showConquestScoreUI && !settings_.hideTeamScores;
     const ConquestOutpost::Init* outpost = match_.tutorialOutpost;
-    if (outpost && outpost->owner() != OutpostOwner::NoOne)
+    if (barsShown && outpost && outpost->owner() != OutpostOwner::NoOne)
         window_->playConquestParticle(outpost->position(), outpost->owner() == OutpostOwner::YourTeam);
 }
 

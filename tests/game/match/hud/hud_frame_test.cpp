@@ -557,9 +557,13 @@ TEST_F(HudFrameTest, TheMatchHudFollowsTheFrame) {
 
 #include "game/match/hud/detrix_stats_display.h"
 #include "game/match/hud/match_windows.h"
+#include "game/match/world/mode_objects.h"
 #include "game/screens/rewards/progress_bars.h"
 #include "game/utils/dev_switches.h"
+#include "platform/engine/content/resources.h"
+#include "platform/engine/render/components/camera.h"
 #include "platform/engine/ui/controls/selectable.h"
+#include "sim/state/events/event_handlers.h"
 #include "toolkit/components/pointer_forwarders.h"
 
 namespace game {
@@ -569,7 +573,15 @@ namespace {
 class ConnectedHudTest : public HudFrameTest {
 protected:
     void connect() {
-        start(GameMode::TeamDeathmatch);
+        MatchHud::Settings settings;
+        settings.mode = GameMode::TeamDeathmatch;
+        connect(GameMode::TeamDeathmatch, settings);
+    }
+
+    /// The bots play `played`; the HUD is built with `settings` and shows `tutorialOutpost` when given.
+    void connect(GameMode played, const MatchHud::Settings& settings,
+                 const ConquestOutpost::Init* tutorialOutpost = nullptr) {
+        start(played);
         root = spawn(R"(
 Canvas: {}
 CanvasScaler: {referenceResolution: [1920, 1080]}
@@ -583,8 +595,6 @@ children:
   Stats: {active: false, DetrixStatsQELDisplay: {text: Label}, children: {Label: {Text: {}}}}
 )");
         parts = root->getComponent<MatchHudParts>();
-        MatchHud::Settings settings;
-        settings.mode = GameMode::TeamDeathmatch;
         hud = std::make_unique<MatchHud>(root->find("Hud")->getComponent<GameWindow>(), matchTracker, *local, viewport,
                                          GameConfigAsset::instance(), settings);
         const auto itemTemplate =
@@ -598,7 +608,8 @@ children:
                       .scoreboardShown = screen.map([](int s) { return s == 1; }),
                       .victoryShown = screen.map([](int s) { return s == 2; }),
                       .statsOpened = statsOpened,
-                      .catchingUpState = catchingUp});
+                      .catchingUpState = catchingUp,
+                      .tutorialOutpost = tutorialOutpost});
     }
 
     bool inputHidden() const { return input.disableUI().activated().value(); }
@@ -710,6 +721,48 @@ TEST_F(ConnectedHudTest, WindowsOpenAndCloseOverTheMatch) {
     EXPECT_FALSE(inputHidden()) << "the HUD lets go of the controls";
     matchTracker.Dispose();
 }
+
+/// Which conquest bars a tutorial's HUD shows, and whether its outpost's points fly to one.
+struct TokenCase {
+    bool conquestBars, teamScoresHidden, flies;
+};
+
+class TutorialOutpostTokenTest : public ConnectedHudTest, public testing::WithParamInterface<TokenCase> {};
+
+TEST_P(TutorialOutpostTokenTest, FliesOnlyToABarThatShows) {
+    const TokenCase c = GetParam();
+    const auto outpostNode = instantiate(Resources::load<SceneNode>("templates/world/outpost"));
+    ConquestOutpost::Init outpost(outpostNode->getComponentInChildren<ConquestOutpost>(true), {});
+    outpost.update(ConquestOutpost::Owner::YourTeam, 1, true, ConquestOutpost::Owner::NoOne);
+    MatchHud::Settings settings;
+    settings.mode = GameMode::Tutorial;
+    settings.showConquestScoreUI = c.conquestBars;
+    settings.hideTeamScores = c.teamScoresHidden;
+    settings.mainCamera = rig->getComponent<Camera>();
+    // Conquest gives its points every few seconds with the event that the tutorial's outpost raises.
+    connect(GameMode::Conquest, settings, &outpost);
+    int scored = 0;
+    const EventHandler heard =
+        detrix::OnRaisedFromGame<EventGainedConquestScore>([&](const auto&, IDeterministicGame&) { ++scored; });
+    for (int i = 0; i < 1800 && scored == 0; ++i) match->step();
+    ASSERT_GT(scored, 0) << "points within half a minute";
+    step(2);
+    const auto window = hud->window();
+    int flying = 0;
+    for (const auto& token : window->conquestParticles->node().getComponentsInChildren<RewardParticle>())
+        flying += token->node().activeSelf();
+    EXPECT_EQ(flying, c.flies ? 1 : 0);
+    EXPECT_EQ(window->conquestScore->activeInHierarchy(), c.flies) << "a token for every bar that shows";
+    matchTracker.Dispose();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bars, TutorialOutpostTokenTest,
+    testing::Values(TokenCase{true, false, true}, TokenCase{true, true, false}, TokenCase{false, false, false}),
+    [](const testing::TestParamInfo<TokenCase>& info) {
+        const TokenCase& c = info.param;
+        return std::string(!c.conquestBars ? "NoConquestBars" : c.teamScoresHidden ? "TeamScoresHidden" : "BarsShown");
+    });
 
 } // namespace
 } // namespace game
