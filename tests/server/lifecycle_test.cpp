@@ -16,13 +16,6 @@
 namespace server::testing {
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TEST(LocalServer, RestartKeepsAccountsPreferencesAndTheAuthority) {
     ServerFixture fixture;
     GameClient client = fixture.client();

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -48,7 +49,7 @@ DataDir::~DataDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-int openSilentConnection(int port, const char* from) {
+int openSilentConnection(int port, const char* from, const char* to) {
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in source{};
     source.sin_family = AF_INET;
@@ -56,7 +57,7 @@ int openSilentConnection(int port, const char* from) {
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_port = htons(std::uint16_t(port));
-    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    inet_pton(AF_INET, to, &target.sin_addr);
     if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0 ||
         ::connect(socket, reinterpret_cast<sockaddr*>(&target), sizeof target) != 0) {
         if (socket >= 0) ::close(socket);
@@ -72,15 +73,20 @@ bool closedByServer(int socket, int waitMs) {
     return ::recv(socket, &byte, 1, MSG_DONTWAIT) <= 0;
 }
 
-RawTls::RawTls(int port, const std::filesystem::path& caFile, const char* from, const char* groups)
-    : socket_(openSilentConnection(port, from)) {
+RawTls::RawTls(int port, const std::filesystem::path& caFile, const TlsDial& dial)
+    : socket_(openSilentConnection(port, dial.from, dial.to)) {
     if (socket_ < 0) return;
     context_ = SSL_CTX_new(TLS_client_method());
-    if (*groups) SSL_CTX_set1_groups_list(context_, groups);
+    if (*dial.groups) SSL_CTX_set1_groups_list(context_, dial.groups);
     SSL_CTX_load_verify_locations(context_, caFile.c_str(), nullptr);
     SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, nullptr);
     SSL* ssl = SSL_new(context_);
-    SSL_set1_host(ssl, "localhost");
+    in6_addr numeric{};
+    if (::inet_pton(AF_INET, dial.name.c_str(), &numeric) == 1 ||
+        ::inet_pton(AF_INET6, dial.name.c_str(), &numeric) == 1)
+        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), dial.name.c_str());
+    else
+        SSL_set1_host(ssl, dial.name.c_str());
     SSL_set_fd(ssl, socket_);
     // Only a hang takes this long: a loaded machine's handshake can take seconds.
     const timeval timeout{60, 0};
@@ -253,11 +259,13 @@ void ServerFixture::restart(const std::function<void()>& whileStopped) {
     server = std::make_unique<LocalServer>(options_);
 }
 
-namespace {
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 void editFile(const std::filesystem::path& file, TextEdits edits) {
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string text = readFile(file);
     for (const auto& [key, value] : edits) {
         const auto at = text.find(key);
         if (at == std::string::npos)
@@ -266,8 +274,6 @@ void editFile(const std::filesystem::path& file, TextEdits edits) {
     }
     std::ofstream(file) << text;
 }
-
-} // namespace
 
 LocalServerOptions servedContent(LocalServerOptions options, const std::filesystem::path& folder, TextEdits playerEdits,
                                  TextEdits configEdits) {

@@ -68,7 +68,13 @@ LocalServerOptions quiet();
 /// A hat of Floe's that only the promo code "DRESSUP" of `servedContent` gives.
 inline const std::string givenHat = "11111111-2222-4333-8444-555555555555";
 
+/// The whole of `file`, byte for byte; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& file);
+
 using TextEdits = std::initializer_list<std::pair<const char*, const char*>>;
+
+/// Replaces the first place of each text in `file` with its new one, in order; throws when one is not there.
+void editFile(const std::filesystem::path& file, TextEdits edits);
 
 /// `options` serving the shipped content copied to `folder`, with these texts of its player.yaml replaced (a new
 /// player's balances), those of its config.yaml (the game configuration), and a promo code "DRESSUP" that unlocks
@@ -92,18 +98,30 @@ private:
     LocalServerOptions options_;
 };
 
-/// A TCP connection to `port` on loopback from the source address `from` (any of 127.0.0.0/8), which sends
-/// nothing; -1 when it cannot connect. The caller closes it.
-int openSilentConnection(int port, const char* from = "127.0.0.1");
+/// A TCP connection to `port` at the loopback address `to` from the source address `from` (any of 127.0.0.0/8),
+/// which sends nothing; -1 when it cannot connect. The caller closes it.
+int openSilentConnection(int port, const char* from = "127.0.0.1", const char* to = "127.0.0.1");
 /// Whether the server has closed `socket` (a read meets its end or a reset) within `waitMs`.
 bool closedByServer(int socket, int waitMs);
 
-/// A verifying TLS client over one TCP connection from the loopback address `from`, for sending bytes as no HTTP
-/// client would.
+/// Where a TLS client dials and what it takes the server for.
+struct TlsDial {
+    /// The loopback address it connects to.
+    const char* to = "127.0.0.1";
+    /// The loopback address it connects from.
+    const char* from = "127.0.0.1";
+    /// The host name or address the certificate must hold, checked as a client checks the one it dialled.
+    std::string name = "localhost";
+    /// The client's list of key exchange groups, its first one's share sent; empty keeps the system's.
+    const char* groups = "";
+};
+
+/// A verifying TLS client over one TCP connection on loopback, for sending bytes as no HTTP client would.
 class RawTls {
 public:
-    /// `groups` is the client's list of key exchange groups, its first one's share sent; empty keeps the system's.
-    RawTls(int port, const std::filesystem::path& caFile, const char* from = "127.0.0.1", const char* groups = "");
+    RawTls(int port, const std::filesystem::path& caFile, const TlsDial& dial);
+    RawTls(int port, const std::filesystem::path& caFile, const char* from = "127.0.0.1", const char* groups = "")
+        : RawTls(port, caFile, TlsDial{.from = from, .groups = groups}) {}
     ~RawTls();
     RawTls(const RawTls&) = delete;
     RawTls& operator=(const RawTls&) = delete;

@@ -1,16 +1,12 @@
 #include "server/tls/certificates.h"
 
-#include <fstream>
-
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
-#include <openssl/ssl.h>
-#include <openssl/x509v3.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
+#include "server/support/echo_listener.h"
 #include "server/support/server_fixture.h"
 #include "server/tls/tls_listener.h"
 #include "support/eventually.h"
@@ -21,53 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 /// Whether a TLS client that dials `address`:`port` and trusts `caFile` alone accepts the server as `name`, a host
 /// name or an address, checked as a client checks the one it dialled.
 bool verifiesAs(const char* address, int port, const fs::path& caFile, const std::string& name) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(std::uint16_t(port));
-    ::inet_pton(AF_INET, address, &to.sin_addr);
-    // Only a hang takes this long.
-    const timeval timeout{60, 0};
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-        ::close(socket);
-        return false;
-    }
-    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-    SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr);
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-    SSL* ssl = SSL_new(context);
-    in6_addr numeric{};
-    if (::inet_pton(AF_INET, name.c_str(), &numeric) == 1 || ::inet_pton(AF_INET6, name.c_str(), &numeric) == 1)
-        X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), name.c_str());
-    else
-        SSL_set1_host(ssl, name.c_str());
-    SSL_set_fd(ssl, socket);
-    // The client checks the certificate within its handshake.
-    const bool verified = SSL_connect(ssl) == 1;
-    SSL_free(ssl);
-    SSL_CTX_free(context);
-    ::close(socket);
-    return verified;
+    return RawTls(port, caFile, {.to = address, .name = name}).connected();
 }
-
-/// A listener on 127.0.0.1 that echoes one byte, with the certificate of `certificates`.
-struct Echo {
-    TlsListener listener;
-    explicit Echo(const CertificateFiles& certificates, TlsListener::Options options = {})
-        : listener(certificates, options, [](TlsConnection& connection) {
-              std::uint8_t byte = 0;
-              if (connection.read({&byte, 1}) == 1) connection.write({&byte, 1});
-          }) {}
-};
 
 TEST(CertificateNames, NameLocalhostAndWhatEachHostIsReachedAt) {
     const std::vector<std::string> interfaces{"127.0.0.1", "10.81.0.1", "192.168.4.20", "2001:db8::5"};
@@ -104,7 +58,7 @@ TEST(Certificates, AServerCertificateIsTakenForTheNamesAndAddressesItListsAndNoO
     const CertificateNames names{{"localhost", "play.example"}, {"10.81.0.1", "127.0.0.1"}};
     const CertificateFiles certificates = ensureCertificates(data.path(), names);
     EXPECT_EQ(namesOf(certificates.serverCertificate), names);
-    Echo echo(certificates);
+    EchoListener echo(certificates);
     const int port = echo.listener.port();
     for (const char* name : {"localhost", "play.example", "10.81.0.1", "127.0.0.1"})
         EXPECT_TRUE(verifiesAs("127.0.0.1", port, certificates.authorityCertificate, name)) << name;
@@ -143,7 +97,7 @@ TEST(Certificates, AStoredCertificateIsKeptWhileItFitsAndRemadeUnderTheSameAutho
         EXPECT_NE(readFile(certificates.serverCertificate), before) << what;
         EXPECT_EQ(namesOf(certificates.serverCertificate), names) << what;
         EXPECT_EQ(readFile(certificates.authorityCertificate), authority) << what;
-        Echo echo(certificates);
+        EchoListener echo(certificates);
         for (const std::string& name : names.addresses)
             EXPECT_TRUE(verifiesAs("127.0.0.1", echo.listener.port(), playersCopy, name)) << what << ": " << name;
     }
@@ -204,7 +158,7 @@ TEST(TlsAcceptor, LogsWhyEachHandshakeFailedOnce) {
     DataDir other;
     const CertificateFiles certificates = ensureCertificates(data.path());
     const CertificateFiles untrusted = ensureCertificates(other.path());
-    Echo echo(certificates, [] {
+    EchoListener echo(certificates, [] {
         TlsListener::Options options;
         options.name = "echo";
         return options;

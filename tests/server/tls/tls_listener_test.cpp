@@ -8,12 +8,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <openssl/ssl.h>
 #include <pthread.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
+#include "server/support/echo_listener.h"
 #include "server/support/server_fixture.h"
 #include "support/eventually.h"
 
@@ -27,44 +26,9 @@ constexpr int hangGuardMs = 30'000;
 
 /// Connects over verified TLS from loopback, sends a byte and reads it back.
 bool echoes(int port, const std::filesystem::path& caFile) {
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const timeval timeout{hangGuardMs / 1000, 0};
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    if (::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(socket);
-        return false;
-    }
-    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
-    SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr);
-    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
-    SSL* ssl = SSL_new(context);
-    SSL_set1_host(ssl, "localhost");
-    SSL_set_fd(ssl, socket);
-    std::uint8_t byte = 42;
-    bool echoed = SSL_connect(ssl) == 1 && SSL_write(ssl, &byte, 1) == 1;
-    byte = 0;
-    echoed = echoed && SSL_read(ssl, &byte, 1) == 1 && byte == 42;
-    SSL_free(ssl);
-    SSL_CTX_free(context);
-    ::close(socket);
-    return echoed;
+    RawTls client(port, caFile);
+    return client.send("*") && client.receiveSome(hangGuardMs) == "*";
 }
-
-struct EchoListener {
-    DataDir data;
-    CertificateFiles certificates = ensureCertificates(data.path());
-    TlsListener listener;
-
-    explicit EchoListener(TlsListener::Options options)
-        : listener(certificates, options, [](TlsConnection& connection) {
-              std::uint8_t byte = 0;
-              if (connection.read({&byte, 1}) == 1) connection.write({&byte, 1});
-          }) {}
-};
 
 TEST(TlsListener, AStopClosesAConnectionWhoseSocketItShutWithoutABrokenPipeSignal) {
     // In a process of its own that keeps SIGPIPE's default, which ends it: a listener may run without the server's
@@ -73,7 +37,7 @@ TEST(TlsListener, AStopClosesAConnectionWhoseSocketItShutWithoutABrokenPipeSigna
     EXPECT_EXIT(
         {
             std::signal(SIGPIPE, SIG_DFL);
-            EchoListener echo({});
+            EchoListener echo;
             RawTls client(echo.listener.port(), echo.certificates.authorityCertificate);
             if (!client.connected() || !support::eventually([&] { return echo.listener.placesHeld() == 1; }))
                 ::_exit(1);
