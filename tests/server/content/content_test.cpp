@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <set>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "core/fields/asset_files.h"
 #include "core/fields/asset_node.h"
@@ -22,6 +24,11 @@ namespace server::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AllOf;
+using ::testing::HasSubstr;
+using ::testing::Optional;
+using ::testing::StartsWith;
+using ::testing::StrEq;
 
 TEST(YamlContent, PlainAndQuotedScalarsBecomeTheirJson) {
     const struct {
@@ -136,8 +143,7 @@ TEST(GameContentFiles, EveryRankHasTheClientsIconAndFrame) {
     const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
     const JsonNode* ranks = content->staticConfig.find("mmrRanks");
     ASSERT_NE(ranks, nullptr);
-    std::ifstream file(defaultContentDir().parent_path() / "db/config/game.yaml");
-    const std::string yaml((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string yaml = readFile(defaultContentDir().parent_path() / "db/config/game.yaml");
     const AssetNode config = AssetNode::parse(yaml, "game.yaml");
     EXPECT_EQ(ranks->asList()->size(), config.at("rankIcons").items().size());
     EXPECT_EQ(ranks->asList()->size(), config.at("rankFrames").items().size());
@@ -212,44 +218,42 @@ TEST(TechnologyTrees, RefusesWhatTheClientCouldNotReadAlike) {
     }
 }
 
-/// A tree that names a kind the table lacks stops the load, naming the asset.
-TEST(GameContentFiles, UnknownTechnologyKindStopsTheLoadWithItsAsset) {
+/// The message with which the load of the shipped content stops once `edit` has changed a copy of it in a folder of
+/// its own; none when it loads.
+std::optional<std::string> refusalOf(const std::function<void(const fs::path& folder)>& edit) {
     DataDir folder;
     fs::create_directories(folder.path());
     fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
-    const fs::path file = folder.path() / "technology_values.yaml";
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    const std::string entry = "  MaxArmor: ema1\n";
-    ASSERT_NE(text.find(entry), std::string::npos);
-    text.erase(text.find(entry), entry.size());
-    std::ofstream(file) << text;
+    edit(folder.path());
     try {
         GameContent::load(folder.path(), defaultContentDir().parent_path());
-        ADD_FAILURE() << "loaded";
+        return std::nullopt;
     } catch (const ContentException& error) {
-        EXPECT_NE(error.message().find("MaxArmor"), std::string::npos) << error.message();
-        EXPECT_NE(error.message().find(".yaml"), std::string::npos) << error.message();
+        return error.message();
     }
 }
 
+/// The same with `edits` made to the copy's file `name`.
+std::optional<std::string> refusalOf(const char* name, TextEdits edits) {
+    return refusalOf([&](const fs::path& folder) { editFile(folder / name, edits); });
+}
+
+/// A tree that names a kind the table lacks stops the load, naming the asset.
+TEST(GameContentFiles, UnknownTechnologyKindStopsTheLoadWithItsAsset) {
+    EXPECT_THAT(refusalOf("technology_values.yaml", {{"  MaxArmor: ema1\n", ""}}),
+                Optional(AllOf(HasSubstr("MaxArmor"), HasSubstr(".yaml"))));
+}
+
 TEST(GameContentFiles, UnknownAssetNameStopsTheLoadWithItsFile) {
-    DataDir folder;
-    fs::create_directories(folder.path());
-    fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
-    std::ofstream(folder.path() / "player.yaml", std::ios::app) << "extra: $characters/nobody\n";
-    try {
-        GameContent::load(folder.path(), defaultContentDir().parent_path());
-        ADD_FAILURE() << "loaded";
-    } catch (const ContentException& error) {
-        EXPECT_EQ(error.message(), "player.yaml.extra: there is no asset 'characters/nobody'");
-    }
+    EXPECT_THAT(refusalOf([](const fs::path& folder) {
+                    std::ofstream(folder / "player.yaml", std::ios::app) << "extra: $characters/nobody\n";
+                }),
+                Optional(StrEq("player.yaml.extra: there is no asset 'characters/nobody'")));
 }
 
 TEST(GameContentFiles, ConfigurationNeedsExactlyItsKeys) {
     const struct {
-        std::string_view from, to, message;
+        const char *from, *to, *message;
     } cases[] = {
         {"adsEnabled: false\n", "", "config.yaml.adsEnabled: missing"},
         {"adsEnabled: false\n", "adsEnabled: false\nadsEnabeld: true\n", "config.yaml.adsEnabeld: is no key"},
@@ -258,22 +262,8 @@ TEST(GameContentFiles, ConfigurationNeedsExactlyItsKeys) {
         {"multiplier: \"1.5\"", "multiplier: \"1,5\"",
          "config.yaml.characterLevelUpResearchTokens.multiplier: must be"},
     };
-    for (const auto& [from, to, message] : cases) {
-        DataDir folder;
-        fs::create_directories(folder.path());
-        fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
-        std::ifstream in(folder.path() / "config.yaml");
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        ASSERT_NE(text.find(from), std::string::npos) << from;
-        text.replace(text.find(from), from.size(), to);
-        std::ofstream(folder.path() / "config.yaml") << text;
-        try {
-            GameContent::load(folder.path(), defaultContentDir().parent_path());
-            ADD_FAILURE() << message;
-        } catch (const ContentException& error) {
-            EXPECT_TRUE(error.message().starts_with(message)) << error.message();
-        }
-    }
+    for (const auto& [from, to, message] : cases)
+        EXPECT_THAT(refusalOf("config.yaml", {{from, to}}), Optional(StartsWith(message))) << to;
 }
 
 // The client marks an offer with its discount and charges its cost as sent: each offer must cost less than its goods
@@ -306,29 +296,15 @@ TEST(GameContentFiles, EveryOfferCostsItsGoodsOwnPriceLessTheDiscountItShows) {
 
 TEST(GameContentFiles, AnOfferDearerThanItsDiscountSaysStopsTheLoad) {
     const struct {
-        std::string_view from, to;
+        const char *from, *to;
     } cases[] = {
         {"cost: 264, discount: 12", "cost: 350, discount: 12"},
         {"cost: 264, discount: 12", "cost: 300, discount: 12"},
         {"cost: 42, discount: 30", "cost: 60, discount: 30"},
         {"cost: 264, discount: 12", "cost: 0, discount: 100"},
     };
-    for (const auto& [from, to] : cases) {
-        DataDir folder;
-        fs::create_directories(folder.path());
-        fs::copy(defaultContentDir(), folder.path(), fs::copy_options::recursive);
-        std::ifstream in(folder.path() / "shop.yaml");
-        std::string text((std::istreambuf_iterator<char>(in)), {});
-        ASSERT_NE(text.find(from), std::string::npos) << from;
-        text.replace(text.find(from), from.size(), to);
-        std::ofstream(folder.path() / "shop.yaml") << text;
-        try {
-            GameContent::load(folder.path(), defaultContentDir().parent_path());
-            ADD_FAILURE() << to;
-        } catch (const ContentException& error) {
-            EXPECT_TRUE(error.message().starts_with("shop.yaml.offerPool[")) << error.message();
-        }
-    }
+    for (const auto& [from, to] : cases)
+        EXPECT_THAT(refusalOf("shop.yaml", {{from, to}}), Optional(StartsWith("shop.yaml.offerPool["))) << to;
 }
 
 } // namespace
