@@ -127,36 +127,27 @@ TEST_F(Managers, StopAndPlayWithinAPass) {
     step(1, 0.2f);
     EXPECT_TRUE(playing(again));
 
-    // Stopped and played by another manager in the same pass, while it was not playing: it starts.
-    const auto idle = manager(1, TweenManager::Loop::single());
-    const auto driver = TweenManagerExts::managed(Tween<>::callback([&](TweenCallback::Event) {
-        idle->stop();
-        idle->play();
-    }));
-    driver->play();
-    step(1, 0.1f);
-    EXPECT_TRUE(playing(idle));
-
-    // Played and stopped in one pass while playing: it stays playing, as end callbacks rely on.
-    const auto busy = manager(5, TweenManager::Loop::single());
-    busy->play();
-    const auto toggler = TweenManagerExts::managed(Tween<>::callback([&](TweenCallback::Event) {
-        busy->play();
-        busy->stop();
-    }));
-    toggler->play();
-    step(1, 0.1f);
-    EXPECT_TRUE(playing(busy));
-
-    // Played and stopped in one pass while not playing: it does not start.
-    const auto resting = manager(5, TweenManager::Loop::single());
-    const auto teaser = TweenManagerExts::managed(Tween<>::callback([&](TweenCallback::Event) {
-        resting->play();
-        resting->stop();
-    }));
-    teaser->play();
-    step(1, 0.1f);
-    EXPECT_FALSE(playing(resting));
+    // Stopped and played, or played and stopped, by another manager in the same pass.
+    const struct {
+        const char* what;
+        bool playingBefore, stopFirst, playingAfter;
+    } cases[] = {
+        {"stopped and played while it was not playing: it starts", false, true, true},
+        {"played and stopped while playing: it stays playing, as end callbacks rely on", true, false, true},
+        {"played and stopped while not playing: it does not start", false, false, false},
+    };
+    for (const auto& [what, playingBefore, stopFirst, playingAfter] : cases) {
+        const auto target = manager(5, TweenManager::Loop::single());
+        if (playingBefore) target->play();
+        const auto driver = TweenManagerExts::managed(Tween<>::callback([target, stopFirst](TweenCallback::Event) {
+            if (stopFirst) target->stop();
+            target->play();
+            if (!stopFirst) target->stop();
+        }));
+        driver->play();
+        step(1, 0.1f);
+        EXPECT_EQ(playing(target), playingAfter) << what;
+    }
     heard();
 }
 
