@@ -55,30 +55,41 @@ TEST_F(InputKeysTest, LeftWinsAndTheMouseButtonsAttack) {
 TEST_F(InputKeysTest, TheGamePadReadsItsAxesAndItsButtons) {
     const InputGamePad pad{
         .jump = GamePadButton::A, .melee = GamePadButton::X, .ranged = GamePadButton::Y, .dropSlot = GamePadButton::B};
-    InputFeed::key(KeyCode::D, true);
-    InputFeed::key(KeyCode::W, true);
-    InputFeed::key(KeyCode::Joystick1Button2, true);
-    step(1);
-    const Input first = pad.getPlayInput();
-    EXPECT_EQ(first.movementType(), MovementType::Right);
-    EXPECT_TRUE(first.down.isDown());
-    EXPECT_FALSE(first.up.isDown());
-    EXPECT_TRUE(first.melee.isDown());
-    EXPECT_FALSE(first.ranged.isDown() || first.jump.isDown() || first.pickUpWeapon.isDown());
-
-    InputFeed::key(KeyCode::D, false);
-    InputFeed::key(KeyCode::W, false);
-    InputFeed::key(KeyCode::S, true);
-    InputFeed::key(KeyCode::Joystick1Button2, false);
-    InputFeed::key(KeyCode::Joystick1Button3, true);
-    InputFeed::key(KeyCode::Joystick1Button1, true);
-    step(1);
-    const Input second = pad.getPlayInput();
-    EXPECT_EQ(second.movementType(), MovementType::Still);
-    EXPECT_TRUE(second.up.isDown());
-    EXPECT_FALSE(second.down.isDown());
-    EXPECT_TRUE(second.ranged.isDown() && second.pickUpWeapon.isDown());
-    EXPECT_FALSE(second.melee.isDown() || second.jump.isDown());
+    // Each step presses and lets go of its keys, then reads what is held; what a row does not name is not held.
+    const struct {
+        const char* what;
+        std::vector<std::pair<KeyCode, bool>> keys;
+        MovementType movement = MovementType::Still;
+        bool down = false, up = false, melee = false, ranged = false, jump = false, pickUpWeapon = false;
+    } steps[] = {
+        {.what = "right, down and X",
+         .keys = {{KeyCode::D, true}, {KeyCode::W, true}, {KeyCode::Joystick1Button2, true}},
+         .movement = MovementType::Right,
+         .down = true,
+         .melee = true},
+        {.what = "up, Y and B",
+         .keys = {{KeyCode::D, false},
+                  {KeyCode::W, false},
+                  {KeyCode::S, true},
+                  {KeyCode::Joystick1Button2, false},
+                  {KeyCode::Joystick1Button3, true},
+                  {KeyCode::Joystick1Button1, true}},
+         .up = true,
+         .ranged = true,
+         .pickUpWeapon = true},
+    };
+    for (const auto& expected : steps) {
+        for (const auto& [key, down] : expected.keys) InputFeed::key(key, down);
+        step(1);
+        const Input read = pad.getPlayInput();
+        EXPECT_EQ(read.movementType(), expected.movement) << expected.what;
+        EXPECT_EQ(read.down.isDown(), expected.down) << expected.what;
+        EXPECT_EQ(read.up.isDown(), expected.up) << expected.what;
+        EXPECT_EQ(read.melee.isDown(), expected.melee) << expected.what;
+        EXPECT_EQ(read.ranged.isDown(), expected.ranged) << expected.what;
+        EXPECT_EQ(read.jump.isDown(), expected.jump) << expected.what;
+        EXPECT_EQ(read.pickUpWeapon.isDown(), expected.pickUpWeapon) << expected.what;
+    }
 }
 
 TEST_F(InputKeysTest, ATouchHighlightOutsideTheListIsRefused) {
