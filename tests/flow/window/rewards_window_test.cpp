@@ -125,6 +125,15 @@ protected:
     static Handle<SceneNode> messageOk() {
         return under(nodeOf(controller().screens->backing->messagePopup()), "Panel/Foot/Buttons/Ok");
     }
+    static std::shared_ptr<SpinWheelScreen::Init> wheel() { return controller().screens->spinWheelScreen(); }
+    /// The wheel's prize shows on its overlay, whose buttons wait for a click.
+    static bool prizeShown() {
+        if (!showing(GameScreenType::SpinWheel)) return false;
+        const auto state = wheel()->visualsStateOverride().value();
+        return state.isSome() && state.get().currentState == SpinWheelScreen::State::CantSpin;
+    }
+    /// The wheel shows and has stopped spinning.
+    static bool spun() { return showing(GameScreenType::SpinWheel) && !wheel()->isSpinning().value(); }
 
     /// The control has stayed in one place for ten frames: what scrolls or glides in has come to rest.
     std::function<bool()> atRest(std::function<Handle<SceneNode>()> control) {
@@ -297,14 +306,6 @@ TEST_F(RewardsWindowTest, TheWheelSpinsForKeysAndForAnAdAndDoublesAPrize) {
         state.chestKeys.spinKeys = content->chestRules.keysToSpin;
         state.availableAdSpins = 1;
     });
-    const auto wheel = [] { return controller().screens->spinWheelScreen(); };
-    // The prize shows on the overlay, whose buttons wait for a click.
-    const auto prizeShown = [wheel] {
-        if (!showing(GameScreenType::SpinWheel)) return false;
-        const auto state = wheel()->visualsStateOverride().value();
-        return state.isSome() && state.get().currentState == SpinWheelScreen::State::CantSpin;
-    };
-    const auto spun = [wheel] { return showing(GameScreenType::SpinWheel) && !wheel()->isSpinning().value(); };
     Balances before{}, doubled{};
     std::int32_t adSpins = 0;
     play({
@@ -312,13 +313,13 @@ TEST_F(RewardsWindowTest, TheWheelSpinsForKeysAndForAnAdAndDoublesAPrize) {
             "the wheel's tab", [] { return under(nodeOfType<Sidebar>(), "Tabs/Chests"); },
             [] { return showing(GameScreenType::Main); }),
         click(
-            "spin for the keys", [wheel] { return wheel()->backing->spinButton; },
+            "spin for the keys", [] { return wheel()->backing->spinButton; },
             [&] {
                 before = balancesOf(user());
                 return showing(GameScreenType::SpinWheel);
             }),
         click(
-            "double the prize for an ad", [wheel] { return wheel()->backing->confirmX2Button; }, prizeShown),
+            "double the prize for an ad", [] { return wheel()->backing->confirmX2Button; }, prizeShown),
         {"the doubled prize credited", [&] { return spun() && balancesOf(user()) != before; },
          [&] {
              doubled = balancesOf(user());
@@ -336,9 +337,9 @@ TEST_F(RewardsWindowTest, TheWheelSpinsForKeysAndForAnAdAndDoublesAPrize) {
              EXPECT_GE(adSpins, 1);
          }},
         click(
-            "spin for an ad", [wheel] { return wheel()->backing->spinWithAdButton; }, spun),
+            "spin for an ad", [] { return wheel()->backing->spinWithAdButton; }, spun),
         click(
-            "take the prize", [wheel] { return wheel()->backing->confirmButton; }, prizeShown),
+            "take the prize", [] { return wheel()->backing->confirmButton; }, prizeShown),
         {"the prize credited once", [&] { return spun() && balancesOf(user()) != doubled; },
          [&] {
              const server::PlayerState stored = storedAccount();
@@ -464,13 +465,6 @@ TEST_F(RewardsWindowTest, AClaimedMissionAndTheInboxSpinTheWheelAndTheMissionsAr
         state.dailyQuestRefresh = 0;
     });
     const auto missions = [] { return findObjectOfType<MissionsBar>(); };
-    const auto wheel = [] { return controller().screens->spinWheelScreen(); };
-    const auto prizeShown = [wheel] {
-        if (!showing(GameScreenType::SpinWheel)) return false;
-        const auto state = wheel()->visualsStateOverride().value();
-        return state.isSome() && state.get().currentState == SpinWheelScreen::State::CantSpin;
-    };
-    const auto spunAndBack = [wheel] { return showing(GameScreenType::SpinWheel) && !wheel()->isSpinning().value(); };
     Balances before{};
     std::string questsBefore;
     play({
@@ -484,8 +478,8 @@ TEST_F(RewardsWindowTest, AClaimedMissionAndTheInboxSpinTheWheelAndTheMissionsAr
                 return showing(GameScreenType::Main);
             }),
         click(
-            "take the wheel's prize", [wheel] { return wheel()->backing->confirmButton; }, prizeShown),
-        {"the mission's spin credited", [&] { return spunAndBack() && balancesOf(user()) != before; },
+            "take the wheel's prize", [] { return wheel()->backing->confirmButton; }, prizeShown),
+        {"the mission's spin credited", [&] { return spun() && balancesOf(user()) != before; },
          [&] {
              const server::PlayerState stored = storedAccount();
              EXPECT_EQ(balancesOf(user()), balancesOf(stored));
@@ -494,7 +488,7 @@ TEST_F(RewardsWindowTest, AClaimedMissionAndTheInboxSpinTheWheelAndTheMissionsAr
              before = balancesOf(user());
          }},
         click(
-            "back to the battle screen", [] { return under(nodeOfType<Sidebar>(), "Tabs/Battle"); }, spunAndBack),
+            "back to the battle screen", [] { return under(nodeOfType<Sidebar>(), "Tabs/Battle"); }, spun),
         click(
             "the top bar's menu", [] { return under(nodeOfType<TopBar>(), "Bar/MenuButton/Hit"); },
             [] { return showing(GameScreenType::Main); }),
@@ -503,8 +497,8 @@ TEST_F(RewardsWindowTest, AClaimedMissionAndTheInboxSpinTheWheelAndTheMissionsAr
             "claim all", [] { return controller().screens->backing->inboxPopup()->buttonClaimAll; },
             [] { return controller().maybeActivePopup().isSome(); }),
         click(
-            "take the inbox's prize", [wheel] { return wheel()->backing->confirmButton; }, prizeShown),
-        {"the inbox's spin credited", [&] { return spunAndBack() && balancesOf(user()) != before; },
+            "take the inbox's prize", [] { return wheel()->backing->confirmButton; }, prizeShown),
+        {"the inbox's spin credited", [&] { return spun() && balancesOf(user()) != before; },
          [&] {
              const server::PlayerState stored = storedAccount();
              EXPECT_EQ(balancesOf(user()), balancesOf(stored));
@@ -512,7 +506,7 @@ TEST_F(RewardsWindowTest, AClaimedMissionAndTheInboxSpinTheWheelAndTheMissionsAr
              EXPECT_TRUE(user().chestKeys.spinKeys.keys == stored.chestKeys.spinKeys);
          }},
         click(
-            "back to the battle screen", [] { return under(nodeOfType<Sidebar>(), "Tabs/Battle"); }, spunAndBack),
+            "back to the battle screen", [] { return under(nodeOfType<Sidebar>(), "Tabs/Battle"); }, spun),
         click(
             "the daily missions", [missions] { return nodeOf(missions()->bar); },
             [&] {
