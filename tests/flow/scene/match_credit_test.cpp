@@ -11,6 +11,7 @@
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
 #include "flow/support/main_scene.h"
+#include "flow/support/main_screen_test.h"
 #include "menus/rewards/match_reward_screen.h"
 #include "online/records/state/game_state.h"
 #include "online/session/session_fixture.h"
@@ -154,7 +155,7 @@ std::int64_t number(const std::string& text) {
     return std::stoll(text[0] == '+' ? text.substr(1) : text);
 }
 
-class MatchCreditTest : public online::SessionFixture {
+class MatchCreditTest : public testing::MainSceneFixture {
 protected:
     MatchCreditTest() {
         registerFlowTypes();
@@ -184,17 +185,10 @@ protected:
         server->setNow(now);
     }
 
-    /// A player past the intro with a nickname: the menu starts at the main screen.
+    /// A new session's player past the intro with a nickname: the menu starts at the main screen.
     MainEntryPoint::Init& loadMainSceneAtTheMainScreen() {
         GlobalSession::maybeSession() = makeSession();
-        const auto session = loggedIn(*GlobalSession::maybeSession());
-        session->editState([](online::GameState& state) {
-            state.user()->tutorialsPassed = TutorialsPassed::Intro;
-            state.user()->nickname = some(std::string("Tester"));
-        });
-        SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
-        stepUntil(testing::menuStarted);
-        return *testing::menuControllerOrNull();
+        return loadAsReturningPlayer();
     }
 
     struct Played {
@@ -242,16 +236,6 @@ protected:
             played.results, Future<Unit>::successful(Unit()));
     }
 
-    /// Frames until `done`, for at most `seconds` of real time: false when it is not by then.
-    static bool stepUntilWithin(double seconds, const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
     static GameScreenType activeType() {
         const auto* controller = testing::menuControllerOrNull();
         return controller ? testing::activeScreenType(*controller) : GameScreenType::Loading;

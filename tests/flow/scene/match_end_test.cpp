@@ -7,6 +7,7 @@
 #include "flow/registration.h"
 #include "flow/scene/menu_controller.h"
 #include "flow/support/main_scene.h"
+#include "flow/support/main_screen_test.h"
 #include "menus/framework/message_popup.h"
 #include "online/api/login.h"
 #include "online/records/state/game_state.h"
@@ -22,7 +23,7 @@ namespace {
 namespace GlobalSession = online::GlobalSession;
 using online::MatchReports;
 
-class MatchEndTest : public online::SessionFixture {
+class MatchEndTest : public testing::MainSceneFixture {
 protected:
     MatchEndTest() {
         registerFlowTypes();
@@ -40,18 +41,6 @@ protected:
         PendingActionSlot::maybePendingAction() = None;
         MatchReports::timing() = {};
         MainEntryPoint::matchResultHandedOver() = false;
-    }
-
-    /// A player past the intro with a nickname: the menu starts at the main screen.
-    MainEntryPoint::Init& loadMainSceneAtTheMainScreen() {
-        const auto session = loggedIn(*GlobalSession::maybeSession());
-        session->editState([](online::GameState& state) {
-            state.user()->tutorialsPassed = TutorialsPassed::Intro;
-            state.user()->nickname = some(std::string("Tester"));
-        });
-        SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
-        stepUntil(testing::menuStarted);
-        return *testing::menuControllerOrNull();
     }
 
     /// The first campaign stage, launched and played as the game plays it, until it could have ended.
@@ -84,18 +73,6 @@ protected:
             some(CampaignStage{0})};
         return (*MainEntryPoint::gameFinished(MainEntryPoint::runServerMatchFinished(session, args)))(played.results,
                                                                                                       closed);
-    }
-
-    /// Frames until `done`, for at most `seconds` of real time: false when it is not by then. A reward sequence runs
-    /// for seconds of it, and more on a busy machine.
-    static bool stepUntilWithin(double seconds, const std::function<bool()>& done) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= until) return false;
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 
     /// Each frame's shade of the main scene loaded after `before`, from its first frame until `done` and the end of
@@ -136,7 +113,7 @@ protected:
     /// It starts again on the same device.
     MainEntryPoint::Init& startTheGame() {
         GlobalSession::maybeSession() = makeSession((dataDir / "ca.pem").string());
-        return loadMainSceneAtTheMainScreen();
+        return loadAsReturningPlayer();
     }
     static std::int32_t tokensOf(const online::LoggedInSession& session) {
         return session.gameState()->user()->researchTokens;
@@ -176,7 +153,7 @@ protected:
 TEST_F(MatchEndTest, TheMenuComesBackOnlyOnceALateServerHasTheResultAndOpensOnItsRewards) {
     // Longer than the server is late.
     MatchReports::timing().patience = 60;
-    auto& controller = loadMainSceneAtTheMainScreen();
+    auto& controller = loadAsReturningPlayer();
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
     const Played played = playMatch(controller);
     program->hang();
@@ -198,7 +175,7 @@ TEST_F(MatchEndTest, TheMenuComesBackOnlyOnceALateServerHasTheResultAndOpensOnIt
 // The relay ends a room once all its players have been gone from its match a while, which players still on the finish
 // screen are: the connection's end then takes nothing from them, and their exit leads to the match's rewards.
 TEST_F(MatchEndTest, ARelayThatEndsItsConnectionWhileTheFinishScreenShowsLeavesTheRewardsToTheExit) {
-    auto& controller = loadMainSceneAtTheMainScreen();
+    auto& controller = loadAsReturningPlayer();
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
     const Played played = playMatch(controller);
     Promise<Unit> exitPressed;
@@ -217,7 +194,7 @@ TEST_F(MatchEndTest, ARelayThatEndsItsConnectionWhileTheFinishScreenShowsLeavesT
 
 TEST_F(MatchEndTest, AServerThatHangsPastThePatienceGivesTheMenuBackWithWordsAndTheRewardsWhenItAnswers) {
     MatchReports::timing() = {.patience = 1, .firstRetry = 0.2, .longestRetry = 1};
-    auto& controller = loadMainSceneAtTheMainScreen();
+    auto& controller = loadAsReturningPlayer();
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
     const Played played = playMatch(controller);
     program->hang();
@@ -240,7 +217,7 @@ TEST_F(MatchEndTest, AServerThatHangsPastThePatienceGivesTheMenuBackWithWordsAnd
 
 TEST_F(MatchEndTest, AResultTheHungServerCreditsAfterTheGameQuitIsShownAtTheNextStartAndAddedOnce) {
     MatchReports::timing() = {.patience = 1, .firstRetry = 0.2, .longestRetry = 1};
-    auto& controller = loadMainSceneAtTheMainScreen();
+    auto& controller = loadAsReturningPlayer();
     const std::int32_t before = tokensOf(*controller.session);
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
     const Played played = playMatch(controller);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "flow/registration.h"
 #include "flow/support/main_scene.h"
 #include "online/records/state/game_state.h"
@@ -8,8 +12,36 @@
 
 namespace flow::testing {
 
+/// Sessions over a local server, and the main scene that their player comes to.
+class MainSceneFixture : public online::SessionFixture {
+protected:
+    /// Loads the scene for a player past the intro with a nickname, until the menu has started at its main screen.
+    MainEntryPoint::Init& loadAsReturningPlayer() {
+        const auto session = loggedIn(*online::GlobalSession::maybeSession());
+        session->editState([](online::GameState& state) {
+            state.user()->tutorialsPassed = TutorialsPassed::Intro;
+            state.user()->nickname = some(std::string("Tester"));
+        });
+        SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
+        stepUntil(menuStarted);
+        return *menuControllerOrNull();
+    }
+
+    /// Frames until `done`, for at most `seconds` of real time: false when it is not by then. A match or a reward
+    /// sequence runs for seconds of it, and more on a busy machine.
+    static bool stepUntilWithin(double seconds, const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() >= until) return false;
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+};
+
 /// The main scene over a local server, with the process's session logged in to it as after the first scene.
-class MainScreenTest : public online::SessionFixture {
+class MainScreenTest : public MainSceneFixture {
 protected:
     MainScreenTest() {
         registerFlowTypes();
@@ -23,17 +55,6 @@ protected:
         PendingActionSlot::maybePendingAction() = None;
     }
 
-    /// Loads the scene for a player past the intro with a nickname, until the menu has started at its main screen.
-    MainEntryPoint::Init& loadAsReturningPlayer() {
-        const auto session = loggedIn(*online::GlobalSession::maybeSession());
-        session->editState([](online::GameState& state) {
-            state.user()->tutorialsPassed = TutorialsPassed::Intro;
-            state.user()->nickname = some(std::string("Tester"));
-        });
-        SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
-        stepUntil(menuStarted);
-        return *menuControllerOrNull();
-    }
     /// As `loadAsReturningPlayer`, and closes the invitation to the community that a first start shows.
     MainEntryPoint::Init& loadMainScreen() {
         auto& controller = loadAsReturningPlayer();
