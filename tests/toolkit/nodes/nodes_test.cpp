@@ -13,6 +13,13 @@ using Nodes = ToolkitTest;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
+/// The names of the sprites below `list`, in their order, as one text.
+std::string namesBelow(const Handle<SceneNode>& list) {
+    std::string names;
+    for (const auto& row : list->getComponentsInChildren<SpriteRenderer>()) names += row->name();
+    return names;
+}
+
 TEST_F(Nodes, ASceneIsSearchedRootByRootAlsoInInactiveNodes) {
     Resources::addFile("scenes/searched", R"(
 children:
@@ -57,23 +64,18 @@ TEST_F(Nodes, APoolHandsBackItsNewestItemAndReportsADestroyedOne) {
 
 TEST_F(Nodes, ABoundListShowsItsElementsInOrderAndLetsGoWithItsTracker) {
     const Handle<SceneNode> list = spawn("children: {Row: {SpriteRenderer: }}");
-    const auto shown = [&] {
-        std::string names;
-        for (const auto row : list->getComponentsInChildren<SpriteRenderer>()) names += row->name();
-        return names;
-    };
     const RxRef<std::string> letters("abc");
     KestrumBind::bindEnumerable("rows", list->getComponentInChildren<SpriteRenderer>(), letters, tracker,
                                 [&](Handle<SpriteRenderer> row, char letter) {
                                     row->setName({letter});
                                     return Subscription::a([this, letter] { note(std::string{letter}); });
                                 });
-    EXPECT_EQ(shown(), "abc");
+    EXPECT_EQ(namesBelow(list), "abc");
     letters.setValue("xy");
-    EXPECT_EQ(shown(), "xy");
+    EXPECT_EQ(namesBelow(list), "xy");
     EXPECT_EQ(list->transform().childCount(), 4);
     tracker.Dispose();
-    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(namesBelow(list), "");
     EXPECT_EQ(heard(), "a b c x y");
 }
 
@@ -85,11 +87,6 @@ TEST_F(Nodes, ABoundListOrdersItsViewsOnlyWhenAskedAndReportsEachListShown) {
         const auto row = list->getComponentInChildren<SpriteRenderer>(true);
         const auto pool = Pool::a(Pool::Init::noReparenting(
             "rows", [row] { return ComponentExts::clone(row, {.parent = row->node().parent()}); }));
-        const auto names = [](const auto& rows) {
-            std::string all;
-            for (const auto& each : rows) all += each->name();
-            return all;
-        };
         std::vector<std::string> updates;
         DisposableTracker binding;
         const RxRef<std::string> letters("abc");
@@ -106,7 +103,7 @@ TEST_F(Nodes, ABoundListOrdersItsViewsOnlyWhenAskedAndReportsEachListShown) {
                 updates.push_back(shown);
             });
         letters.setValue("xy");
-        EXPECT_EQ(names(list->getComponentsInChildren<SpriteRenderer>()), orderMatters ? "xy" : "yx") << orderMatters;
+        EXPECT_EQ(namesBelow(list), orderMatters ? "xy" : "yx") << orderMatters;
         letters.setValue("");
         EXPECT_THAT(updates, ElementsAre("abc", "xy", "")) << orderMatters;
         binding.Dispose();
@@ -117,11 +114,6 @@ TEST_F(Nodes, ABoundListOrdersItsViewsOnlyWhenAskedAndReportsEachListShown) {
 // ends its list there and the binding's listening, and leaves the view that it was given out of the binding.
 TEST_F(Nodes, ABoundListSkipsADestroyedViewAndStopsAtAFailingSetup) {
     const Handle<SceneNode> list = spawn("children: {Row: {SpriteRenderer: }}");
-    const auto shown = [&] {
-        std::string names;
-        for (const auto row : list->getComponentsInChildren<SpriteRenderer>()) names += row->name();
-        return names;
-    };
     const RxRef<std::string> letters("ab");
     KestrumBind::bindEnumerable("rows", list->getComponentInChildren<SpriteRenderer>(), letters, tracker,
                                 [&](Handle<SpriteRenderer> row, char letter) {
@@ -131,17 +123,17 @@ TEST_F(Nodes, ABoundListSkipsADestroyedViewAndStopsAtAFailingSetup) {
                                 });
     destroy(list->getComponentsInChildren<SpriteRenderer>()[0]);
     step();
-    ASSERT_EQ(shown(), "b");
+    ASSERT_EQ(namesBelow(list), "b");
 
     letters.setValue("cd!e");
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Exception on event")));
     EXPECT_EQ(heard(), "a b");
-    EXPECT_EQ(shown(), "cd!");
+    EXPECT_EQ(namesBelow(list), "cd!");
     letters.setValue("f");
-    EXPECT_EQ(shown(), "cd!") << "it listens no more";
+    EXPECT_EQ(namesBelow(list), "cd!") << "it listens no more";
     tracker.Dispose();
     EXPECT_EQ(heard(), "c d");
-    EXPECT_EQ(shown(), "!");
+    EXPECT_EQ(namesBelow(list), "!");
 }
 
 // Each event's routine runs until the next event starts another, or until the binding ends.
