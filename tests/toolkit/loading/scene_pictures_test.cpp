@@ -14,8 +14,6 @@
 namespace vrk {
 namespace {
 
-using ScenePicturesTest = ToolkitTest;
-
 /// The picture of the image on the node `name`, in whichever scene, built or live.
 Sprite& pictureOn(const std::string& name) {
     for (const auto& image : findAllObjects<Image>()) {
@@ -23,6 +21,25 @@ Sprite& pictureOn(const std::string& name) {
     }
     throw std::runtime_error("no image on " + name);
 }
+
+class ScenePicturesTest : public ToolkitTest {
+protected:
+    /// Loads the scene "menu" and has the pictures of its hidden images made ahead, as the main scene does; the
+    /// picture on `name`.
+    static Sprite& preparedAheadOn(const std::string& name) {
+        const auto scene = SceneManager::loadSceneNow("menu");
+        step(3);
+        ScenePictures::prepare(scene);
+        return pictureOn(name);
+    }
+    /// Steps frames until `picture` has been made; false when it is not in time.
+    static bool stepUntilMade(Sprite& picture) {
+        return support::eventually([&] {
+            step();
+            return !picture.isWaiting();
+        });
+    }
+};
 
 /// Whether the picture has no level made yet: only then does a prepare queue it.
 bool unmade(Sprite& sprite) {
@@ -91,14 +108,8 @@ children:
     children:
       Rewards: {active: false, size: [1400, 100], Image: {sprite: art/wide}}
 )");
-    const auto scene = SceneManager::loadSceneNow("menu");
-    step(3);
-    ScenePictures::prepare(scene);
-    auto& wide = pictureOn("Rewards");
-    ASSERT_TRUE(support::eventually([&] {
-        step();
-        return !wide.isWaiting();
-    }));
+    auto& wide = preparedAheadOn("Rewards");
+    ASSERT_TRUE(stepUntilMade(wide));
     const auto made = wide.region(1, false).texture;
     ASSERT_TRUE(made);
 
@@ -126,14 +137,8 @@ children:
     children:
       Bar: {active: false, size: [100, 100], Image: {sprite: art/coin}}
 )");
-    const auto scene = SceneManager::loadSceneNow("menu");
-    step(3);
-    ScenePictures::prepare(scene);
-    auto& coin = pictureOn("Bar");
-    ASSERT_TRUE(support::eventually([&] {
-        step();
-        return !coin.isWaiting();
-    }));
+    auto& coin = preparedAheadOn("Bar");
+    ASSERT_TRUE(stepUntilMade(coin));
     const auto small = coin.region(1, false).texture;
     ASSERT_TRUE(small);
     // The wheel shows the coin eight times as large a side, on a texture of its own, and hides.
@@ -193,10 +198,7 @@ children:
         }));
         if (!inItsLoad) ScenePictures::prepare(SceneManager::activeScene());
         auto& picture = pictureOn(image);
-        ASSERT_TRUE(support::eventually([&] {
-            step();
-            return !picture.isWaiting();
-        }));
+        ASSERT_TRUE(stepUntilMade(picture));
 
         findNode(shown)->setActive(true);
         // Drawn as the frame would, once its layout is done.
