@@ -152,6 +152,8 @@ public:
     static EnabledSet<CharacterBinding>& instances();
     /// Where the body and the plate over it show, in world units (y up); none while neither does.
     Option<Rect> shownRect();
+    /// Where the body shows, in world units (y up); none while it does not.
+    Option<Rect> shownBody();
     /// Where the plate (the name over the bars) stands over the character when it covers no other, in its canvas's
     /// units.
     Vector2 plateHome() const { return plateHome_; }

@@ -81,6 +81,8 @@ public:
     Transform& transform() const { return backing_->transform(); }
     /// Where the body and the plate over it show, in world units (y up); none while neither does.
     Option<Rect> shownRect() const { return backing_->shownRect(); }
+    /// The view's component, while the node lasts.
+    const CharacterBinding* binding() const { return backing_.operator->(); }
     Vector3 transformPoint(Vector3 local) const { return transform().transformPoint(local); }
     Handle<Transform> crosshairLine() const { return backing_->crosshairLine; }
 

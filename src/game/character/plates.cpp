@@ -112,17 +112,24 @@ void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings) {
     }
 }
 
+Option<Rect> CharacterBinding::shownBody() {
+    Option<Rect> shown;
+    for (const auto& body : getComponentsInChildren<SkeletonAnimation>(false)) {
+        if (!body->isActiveAndEnabled()) continue;
+        const Bounds drawn = body->bounds();
+        const Rect box = Rect::minMax(drawn.min().xy(), drawn.max().xy());
+        shown = some(shown ? enclosing(shown.get(), box) : box);
+    }
+    return shown;
+}
+
 Option<Rect> CharacterBinding::shownRect() {
     Option<Rect> shown = shownName(*this);
     const auto add = [&shown](Rect more) { shown = some(shown ? enclosing(shown.get(), more) : more); };
     if (healthBarGrades.container && healthBarGrades.container->node().activeInHierarchy() && canvas &&
         canvas->isActiveAndEnabled())
         add(worldRect(*healthBarGrades.container));
-    for (const auto& body : getComponentsInChildren<SkeletonAnimation>(false)) {
-        if (!body->isActiveAndEnabled()) continue;
-        const Bounds drawn = body->bounds();
-        add(Rect::minMax(drawn.min().xy(), drawn.max().xy()));
-    }
+    if (const auto body = shownBody()) add(body.get());
     return shown;
 }
 

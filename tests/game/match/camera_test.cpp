@@ -1,7 +1,9 @@
 #include "game/input/controls/game_ui.h"
 #include "game/input/controls/joystick.h"
+#include "game/input/touch_input.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/camera/crosshair.h"
+#include "game/match/camera/kept_in_sight.h"
 #include "game/match/camera/vision_system.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
@@ -168,6 +170,89 @@ TEST_F(GameTest, TheFollowedCharacterStaysClearOfTheOnScreenControlsAtTheMapsEdg
         camera.keepClearOfCovered(Rect::minMax({59.5f, 0}, {60.5f, 3}));
         EXPECT_NEAR(rig->transform().position().x, 60, 1e-3f);
     }
+}
+
+// The on-screen controls hid the teacher at the fire button, the own base under the move stick, pick-ups under the
+// fire button and name plates under the ability button, at the map's edge or beside the followed character. The view
+// now eases to where such a thing lies beside or above the control over it, with the followed character kept clear.
+TEST_F(GameTest, WhatThePlayerMustSeeIsEasedOutFromUnderTheOnScreenControls) {
+    const auto rig = instantiate(Resources::load<SceneNode>("templates/match/camera_rig"));
+    CharacterCamera::Init camera(rig->getComponent<CharacterCamera>());
+    // A map's lower left corner, with its ground at 0.
+    camera.setBounds(some(Rect::minMax({-36, -4}, {36, 28})));
+    const auto cam = camera.camera();
+    const auto shown = [&](Rect world) {
+        return Rect::minMax(cam->worldToScreenPoint({world.min(), 0}).xy(),
+                            cam->worldToScreenPoint({world.max(), 0}).xy())
+            .ordered();
+    };
+    const auto controls = instantiate(Resources::require<SceneNode>("templates/input/touch_controls"));
+    const auto touch = controls->getComponent<TouchInput>();
+    for (const auto& [width, height] : {std::pair{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}}) {
+        Screen::setWindowSize(width, height);
+        step(2);
+        const std::vector<Rect> covered = touch->coveredOnScreen();
+        ASSERT_GE(covered.size(), 4u) << "the move stick's hint, the jump, fire and ability buttons";
+        camera.setCoveredOnScreen([&] { return covered; });
+        const float w = static_cast<float>(width), h = static_cast<float>(height);
+        for (std::size_t i = 0; i < covered.size(); ++i) {
+            SCOPED_TRACE(format("{0}x{1}, under {2}", width, height, covered[i].ToString()));
+            // The view held by the map's corner, as after the followed character's spawn there.
+            const Vector3 start(-20, 4, -15);
+            camera.positionSmoothing.state = start;
+            rig->transform().setLocalPosition(start);
+            camera.keepInsideBounds();
+            const float depth = -rig->transform().position().z;
+            const auto worldAt = [&](Vector2 picture) { return cam->screenToWorldPoint({picture, depth}).xy(); };
+            // A character or a base, 1.2 by 2.6, where the control shows, and the followed character in the middle.
+            const auto box = [](Vector2 centre) {
+                return Rect::minMax(centre - Vector2(0.6f, 1.3f), centre + Vector2(0.6f, 1.3f));
+            };
+            const Rect thing = box(worldAt(covered[i].center()));
+            const Rect followed = box(worldAt({0.45f * w, 0.45f * h}));
+            ASSERT_TRUE(shown(thing).overlaps(covered[i]));
+            for (const Rect& control : covered) ASSERT_FALSE(shown(followed).overlaps(control));
+            const Vector3 held = camera.positionSmoothing.state;
+            // Eased over two seconds of frames, back from the followed place at each.
+            for (int frame = 0; frame < 120; ++frame) {
+                rig->transform().setLocalPosition(held);
+                camera.frameClearOfCovered(some(followed), {thing}, 1.f / 60, false);
+            }
+            EXPECT_EQ(camera.positionSmoothing.state, held) << "the following's own state stays";
+            const Rect seenThing = shown(thing), seenFollowed = shown(followed);
+            for (const Rect& control : covered) {
+                EXPECT_FALSE(seenThing.overlaps(control)) << seenThing.ToString() << " under " << control.ToString();
+                EXPECT_FALSE(seenFollowed.overlaps(control))
+                    << seenFollowed.ToString() << " under " << control.ToString();
+            }
+            EXPECT_TRUE(seenThing.x >= 0 && seenThing.xMax() <= w && seenThing.y >= 0 && seenThing.yMax() <= h)
+                << seenThing.ToString();
+            // Gone from the picture's covered part, the view comes back.
+            rig->transform().setLocalPosition(held);
+            camera.frameClearOfCovered(some(followed), {}, 1.f / 60, true);
+            EXPECT_EQ(rig->transform().localPosition(), held);
+        }
+    }
+}
+
+// What the view keeps out from under the controls: a team's base, a pick-up and a lesson's goal, each by the sprites
+// that it draws, and nothing that is off.
+TEST_F(GameTest, TheBasesPickUpsAndLessonsGoalsAreKeptInSight) {
+    const auto gate = instantiate(Resources::require<SceneNode>("templates/world/gate"));
+    const auto item = instantiate(Resources::require<SceneNode>("templates/items/item_on_scene"));
+    const auto lesson = instantiate(Resources::require<SceneNode>("templates/world/lessons/lesson"));
+    gate->transform().setLocalPosition({-30, 0, 0});
+    item->transform().setLocalPosition({10, 1, 0});
+    lesson->transform().setLocalPosition({40, 0, 0});
+    const auto drawn = [](const Handle<SceneNode>& node) {
+        return spritesDrawnUnder(*node->getComponent<KeptInSight>()).get();
+    };
+    EXPECT_EQ(KeptInSight::shownBesides(nullptr), (std::vector<Rect>{drawn(gate), drawn(item)}))
+        << "the lesson's goal shows only while its step lasts";
+    lesson->find("EndPoint/Goal")->setActive(true);
+    const auto kept = KeptInSight::shownBesides(nullptr);
+    ASSERT_EQ(kept.size(), 3u);
+    EXPECT_TRUE(kept[2].contains({40, 2.2f})) << kept[2].ToString();
 }
 
 /// A running match of bots for what casts in its physics.

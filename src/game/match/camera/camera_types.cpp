@@ -3,6 +3,7 @@
 #include "game/match/camera/camera_zones.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/camera/crosshair.h"
+#include "game/match/camera/kept_in_sight.h"
 #include "game/match/camera/vision_system.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/audio/audio_source.h"
@@ -12,7 +13,8 @@
 namespace game {
 
 void registerCameraTypes() {
-    registerObjectTypes<CharacterCamera, CharacterFrontCamera, VisionBinding, WeaponCrosshair, CrosshairHitIndicator>();
+    registerObjectTypes<CharacterCamera, CharacterFrontCamera, VisionBinding, WeaponCrosshair, CrosshairHitIndicator,
+                        KeptInSight>();
     registerObjectTypes<AudioReverbZone2D, AudioSnapshotZone2D, CameraMoveZone2D, CameraZoomOverride2D>();
 }
 

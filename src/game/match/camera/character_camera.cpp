@@ -81,7 +81,8 @@ CharacterCamera::Init::Init(Handle<CharacterCamera> backing)
       facingDirectionSmoothing(backing->facingDirectionSmoothing),
       backing_(backing),
       t_(backing->transform()),
-      fullTintAlpha_(backing->backCameraTint ? backing->backCameraTint->color.a : 0) {
+      fullTintAlpha_(backing->backCameraTint ? backing->backCameraTint->color.a : 0),
+      framing_(backing->positionSmoothing) {
     if (backing_->backCameraTint) backing_->backCameraTint->node().setActive(false);
     auto& tracker = asDisposableTracker(&backing_->node());
     reverbPreset_.subscribe(tracker, [backing](AudioReverbPreset preset) {
@@ -151,7 +152,9 @@ bool CharacterCamera::Init::updateForCharacter(const CharacterView& characterIni
 
     applyHardLimit(target, pos);
     keepInsideBounds();
-    if (const auto shown = characterInit.shownRect()) keepClearOfCovered(shown.get());
+    const auto shown = characterInit.shownRect();
+    if (shown) keepClearOfCovered(shown.get());
+    frameClearOfCovered(shown, keptInSight_ ? keptInSight_(characterInit) : std::vector<Rect>(), dt, resetState);
     if (f.gameConfig().debugDraw.character.camera) drawDebug(pos, multiplier);
     findZones(character, pos);
 
@@ -246,6 +249,112 @@ void CharacterCamera::Init::keepClearOfCovered(Rect shown) {
     t_.setLocalPosition(t_.localPosition() + move);
 }
 
+namespace {
+
+float areaOf(Rect r) { return std::max(0.f, r.width) * std::max(0.f, r.height); }
+
+Rect moved(Rect r, Vector2 by) { return {r.position() + by, r.size()}; }
+
+/// How far `p` lies outside `r`, 0 inside.
+float outside(Vector2 p, Rect r) {
+    const float dx = std::max({r.x - p.x, 0.f, p.x - r.xMax()}), dy = std::max({r.y - p.y, 0.f, p.y - r.yMax()});
+    return std::hypot(dx, dy);
+}
+
+} // namespace
+
+void CharacterCamera::Init::frameClearOfCovered(Option<Rect> followed, const std::vector<Rect>& things, float dt,
+                                                bool resetState) {
+    // The followed place, which the view comes back to each update.
+    const Vector3 base = positionSmoothing.state;
+    const Vector2 goal = clearingMove(followed, things);
+    framing_.update({goal, 0}, resetState, dt);
+    const Vector2 move = framing_.state.xy();
+    if (move != Vector2::zero) t_.setLocalPosition(base + Vector3(move, 0));
+}
+
+Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::vector<Rect>& things) const {
+    if (!covered_ || things.empty()) return {};
+    const std::vector<Rect> covered = covered_();
+    if (covered.empty()) return {};
+    const auto cam = camera();
+    const auto onPicture = [&](Rect world) {
+        return Rect::minMax(cam->worldToScreenPoint({world.min(), 0}).xy(),
+                            cam->worldToScreenPoint({world.max(), 0}).xy())
+            .ordered();
+    };
+    const float width = static_cast<float>(Screen::width()), height = static_cast<float>(Screen::height());
+    const Rect picture(0, 0, width, height);
+    std::vector<Rect> seen;
+    for (const Rect& thing : things) {
+        const Rect r = onPicture(thing);
+        if (areaOf(r) > 0 && r.overlaps(picture)) seen.push_back(r);
+    }
+    if (seen.empty()) return {};
+    const auto underControls = [&](Rect r) {
+        float sum = 0;
+        for (const Rect& c : covered) sum += areaOf(r.intersection(c));
+        return sum;
+    };
+    // What of the things, moved by `shift` on the picture, is under the controls or off the picture: a share of each.
+    const auto hidden = [&](Vector2 shift) {
+        float sum = 0;
+        for (const Rect& r : seen) {
+            const Rect at = moved(r, shift);
+            const float area = areaOf(at);
+            sum += std::min(1.f, (underControls(at) + area - areaOf(at.intersection(picture))) / area);
+        }
+        return sum;
+    };
+    const float hiddenHere = hidden({});
+    if (hiddenHere <= 0) return {};
+
+    // The followed character stays as clear as it is, and inside the hard limit's rectangle if it is there.
+    const Rect& limit = backing_->hardLimit;
+    const Rect held((limit.x + 0.5f) * width, (limit.y + 0.5f) * height, limit.width * width, limit.height * height);
+    const Option<Rect> self = followed ? some(onPicture(followed.get())) : Option<Rect>();
+    const float selfUnder = self ? underControls(self.get()) : 0,
+                selfOut = self ? outside(self.get().center(), held) : 0;
+    const auto allowed = [&](Vector2 shift) {
+        if (!self) return true;
+        const Rect at = moved(self.get(), shift);
+        return underControls(at) <= selfUnder + 0.5f && outside(at.center(), held) <= selfOut + 0.5f;
+    };
+
+    // Each thing under a control just beside it, above or below it, a pixel apart so that rounding leaves no edge
+    // shared, and each such move sideways with each upwards or downwards, for two things at once.
+    std::vector<float> across{0}, upright{0};
+    for (const Rect& r : seen) {
+        for (const Rect& c : covered) {
+            if (areaOf(r.intersection(c)) <= 0) continue;
+            across.insert(across.end(), {c.x - r.xMax() - 1, c.xMax() - r.x + 1});
+            upright.insert(upright.end(), {c.yMax() - r.y + 1, c.y - r.yMax() - 1});
+        }
+    }
+    // The place that hides the least, then the nearest.
+    Vector2 best;
+    float bestHidden = hiddenHere;
+    for (const float x : across) {
+        for (const float y : upright) {
+            const Vector2 shift(x, y);
+            if (shift == Vector2::zero || !allowed(shift)) continue;
+            const float h = hidden(shift);
+            if (h < bestHidden - 1e-4f || (h <= bestHidden + 1e-4f && shift.magnitude() < best.magnitude())) {
+                best = shift;
+                bestHidden = h;
+            }
+        }
+    }
+    if (best == Vector2::zero) return {};
+    // The picture's pixels to world units at the plane z = 0: the view moves against the things.
+    const float depth = -t_.position().z;
+    const float perPixelX =
+        (cam->viewportToWorldPoint({1, 0.5f, depth}).x - cam->viewportToWorldPoint({0, 0.5f, depth}).x) / width;
+    const float perPixelY =
+        (cam->viewportToWorldPoint({0.5f, 1, depth}).y - cam->viewportToWorldPoint({0.5f, 0, depth}).y) / height;
+    return {-best.x * perPixelX, -best.y * perPixelY};
+}
+
 void CharacterCamera::Init::findZones(const Character& character, Vector2 pos) {
     auto& cache = colliderCache();
     const int count = CharacterView::overlapColliders(character, cache);
@@ -291,6 +400,7 @@ void CharacterCamera::Init::updateForDeployment(Vector2 position, float p, float
     const Vector3 w = camera()->viewportToWorldPoint({0.5f, 1 - p, z});
     t_.setLocalPosition({w.xy(), z});
     positionSmoothing.state = t_.localPosition();
+    framing_.update(Vector3::zero, true, 0);
 }
 
 Vector3 CharacterCamera::Init::viewportToWorldPoint(Vector2 viewport) const {

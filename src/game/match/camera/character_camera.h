@@ -137,6 +137,17 @@ public:
     /// what covers the picture, on the side towards the picture's middle, past the bounds' edge if need be: at a map's
     /// edge the character stood under the move stick or the ability button. Following does this last.
     void keepClearOfCovered(Rect shown);
+    /// What else the player must see while a character is followed, in world units (y up): the other characters with
+    /// their plates, the bases, the pick-ups and the lessons' goals, all but the followed character's own.
+    void setKeptInSight(std::function<std::vector<Rect>(const CharacterView& followed)> things) {
+        keptInSight_ = std::move(things);
+    }
+    /// Eases the view, by `dt` seconds or at once with `resetState`, to where the most of `things` (world units, y up)
+    /// that the picture shows lies clear of what covers it and on the picture: beside, above or below the control over
+    /// it, the smallest move that clears the most. The followed character (`followed`, none while it shows nothing) is
+    /// never moved under a control nor out of the hard limit's rectangle for it. Following does this after
+    /// `keepClearOfCovered`; the move is the view's alone and leaves the following's state as it was.
+    void frameClearOfCovered(Option<Rect> followed, const std::vector<Rect>& things, float dt, bool resetState);
 
     Handle<kestrum::Camera> camera() const { return backing_->frontLayerCamera->camera; }
     Handle<kestrum::Camera> uiCamera() const { return backing_->uiCamera; }
@@ -168,6 +179,8 @@ public:
 private:
     void setTintAlpha(bool isOnlyInBack);
     void applyHardLimit(Vector2 target, Vector2 pos);
+    /// The rig's move, in world units, that `frameClearOfCovered` eases to.
+    Vector2 clearingMove(Option<Rect> followed, const std::vector<Rect>& things) const;
     void findZones(const Character& character, Vector2 pos);
     void drawDebug(Vector2 pos, float multiplier) const;
 
@@ -181,6 +194,9 @@ private:
     bool isOnlyInFront_ = false;
     Option<Rect> bounds_;
     std::function<std::vector<Rect>()> covered_;
+    std::function<std::vector<Rect>(const CharacterView&)> keptInSight_;
+    /// The view's move off the followed place that `frameClearOfCovered` eases, in world units.
+    SmoothingParams::Init framing_;
     Handle<CameraMoveZone2D> cameraMoveZonePositionOverride_;
     Handle<CameraZoomOverride2D> cameraZoomOverride_;
 };

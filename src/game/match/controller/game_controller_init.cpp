@@ -4,6 +4,7 @@
 #include "game/components/match_effects.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/camera/crosshair.h"
+#include "game/match/camera/kept_in_sight.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/hud/killed_by_screen.h"
 #include "game/match/hud/match_hud.h"
@@ -287,6 +288,9 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
         const auto scheme = input.lock();
         return scheme ? scheme->coveredOnScreen() : std::vector<Rect>();
     });
+    // And so, where it can, do the other characters, the bases, the pick-ups and the lessons' goals.
+    camera_->setKeptInSight(
+        [](const CharacterView& followed) { return KeptInSight::shownBesides(followed.binding()); });
     localPlayer_ = std::make_unique<LocalPlayerData>(localPlayerId_, *camera_, *visionSystem_, *localInput_);
     localPlayer_->characterOrPlayerToSpectate().subscribe(tracker_, [this](const LocalPlayerData::SpectateTarget& t) {
         if (log_.isDebug()) log_.debug(format("Local player spectate target changed to: {0}.", t));

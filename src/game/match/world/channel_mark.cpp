@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "game/match/camera/kept_in_sight.h"
 #include "platform/engine/render/components/camera.h"
-#include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/window/screen.h"
 
 namespace game {
@@ -13,22 +13,7 @@ EnabledSet<ChannelMark>& ChannelMark::instances() {
     return *set;
 }
 
-Option<Rect> ChannelMark::drawnRect() const {
-    bool any = false;
-    Bounds drawn;
-    for (const auto& sprite : getComponentsInChildren<kestrum::SpriteRenderer>(false)) {
-        if (!sprite->isActiveAndEnabled() || !sprite->sprite) continue;
-        const Bounds bounds = sprite->bounds();
-        if (any) {
-            drawn.encapsulate(bounds);
-        } else {
-            drawn = bounds;
-        }
-        any = true;
-    }
-    if (!any) return None;
-    return some(Rect::minMax(drawn.min().xy(), drawn.max().xy()));
-}
+Option<Rect> ChannelMark::drawnRect() const { return spritesDrawnUnder(*this); }
 
 JsonNode ChannelMark::shownBy(const kestrum::Camera* camera) {
     JsonList marks;
