@@ -174,7 +174,8 @@ TEST_F(GameTest, TheFollowedCharacterStaysClearOfTheOnScreenControlsAtTheMapsEdg
 
 // The on-screen controls hid the teacher at the fire button, the own base under the move stick, pick-ups under the
 // fire button and name plates under the ability button, at the map's edge or beside the followed character. The view
-// now eases to where such a thing lies beside or above the control over it, with the followed character kept clear.
+// now eases to where such a thing lies beside, above or below the control over it, with the followed character kept
+// clear.
 TEST_F(GameTest, WhatThePlayerMustSeeIsEasedOutFromUnderTheOnScreenControls) {
     const auto rig = instantiate(Resources::load<SceneNode>("templates/match/camera_rig"));
     CharacterCamera::Init camera(rig->getComponent<CharacterCamera>());
@@ -195,8 +196,12 @@ TEST_F(GameTest, WhatThePlayerMustSeeIsEasedOutFromUnderTheOnScreenControls) {
         ASSERT_GE(covered.size(), 4u) << "the move stick's hint, the jump, fire and ability buttons";
         camera.setCoveredOnScreen([&] { return covered; });
         const float w = static_cast<float>(width), h = static_cast<float>(height);
-        for (std::size_t i = 0; i < covered.size(); ++i) {
-            SCOPED_TRACE(format("{0}x{1}, under {2}", width, height, covered[i].ToString()));
+        for (std::size_t i = 0; i < covered.size() * 2; ++i) {
+            // Alone, then with small things by the picture's left and top edges, which come and go with the following
+            // and held the view where it was.
+            const bool crowded = i >= covered.size();
+            const Rect& over = covered[i % covered.size()];
+            SCOPED_TRACE(format("{0}x{1}, under {2}{3}", width, height, over.ToString(), crowded ? ", crowded" : ""));
             // The view held by the map's corner, as after the followed character's spawn there.
             const Vector3 start(-20, 4, -15);
             camera.positionSmoothing.state = start;
@@ -208,15 +213,30 @@ TEST_F(GameTest, WhatThePlayerMustSeeIsEasedOutFromUnderTheOnScreenControls) {
             const auto box = [](Vector2 centre) {
                 return Rect::minMax(centre - Vector2(0.6f, 1.3f), centre + Vector2(0.6f, 1.3f));
             };
-            const Rect thing = box(worldAt(covered[i].center()));
+            const Rect thing = box(worldAt(over.center()));
             const Rect followed = box(worldAt({0.45f * w, 0.45f * h}));
-            ASSERT_TRUE(shown(thing).overlaps(covered[i]));
+            std::vector<Rect> things{thing};
+            if (crowded) {
+                // 0.8 by 0.8, two pixels in from the edge.
+                const float side = 0.8f;
+                for (const float y : {0.6f, 0.7f}) {
+                    const Vector2 at = worldAt({2, y * h});
+                    things.push_back(Rect::minMax(at, at + Vector2(side, side)));
+                }
+                for (const float x : {0.3f, 0.6f}) {
+                    const Vector2 at = worldAt({x * w, h - 2});
+                    things.push_back(Rect::minMax(at - Vector2(0, side), at + Vector2(side, 0)));
+                }
+                for (std::size_t k = 1; k < things.size(); ++k)
+                    for (const Rect& control : covered) ASSERT_FALSE(shown(things[k]).overlaps(control));
+            }
+            ASSERT_TRUE(shown(thing).overlaps(over));
             for (const Rect& control : covered) ASSERT_FALSE(shown(followed).overlaps(control));
             const Vector3 held = camera.positionSmoothing.state;
             // Eased over two seconds of frames, back from the followed place at each.
             for (int frame = 0; frame < 120; ++frame) {
                 rig->transform().setLocalPosition(held);
-                camera.frameClearOfCovered(some(followed), {thing}, 1.f / 60, false);
+                camera.frameClearOfCovered(some(followed), things, 1.f / 60, false);
             }
             EXPECT_EQ(camera.positionSmoothing.state, held) << "the following's own state stays";
             const Rect seenThing = shown(thing), seenFollowed = shown(followed);

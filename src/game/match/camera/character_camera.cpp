@@ -285,24 +285,33 @@ Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::ve
     };
     const float width = static_cast<float>(Screen::width()), height = static_cast<float>(Screen::height());
     const Rect picture(0, 0, width, height);
-    std::vector<Rect> seen;
-    for (const Rect& thing : things) {
-        const Rect r = onPicture(thing);
-        if (areaOf(r) > 0 && r.overlaps(picture)) seen.push_back(r);
-    }
-    if (seen.empty()) return {};
     const auto underControls = [&](Rect r) {
         float sum = 0;
         for (const Rect& c : covered) sum += areaOf(r.intersection(c));
         return sum;
     };
-    // What of the things, moved by `shift` on the picture, is under the controls or off the picture: a share of each.
+    struct Seen {
+        Rect at;
+        /// Under a control or well inside the picture: moved off it, it counts as hidden. Another by its edges comes or
+        /// goes with the following anyway.
+        bool kept = false;
+    };
+    // By the edges: a tenth of the picture's size.
+    const Rect well(0.1f * width, 0.1f * height, 0.8f * width, 0.8f * height);
+    std::vector<Seen> seen;
+    for (const Rect& thing : things) {
+        const Rect r = onPicture(thing);
+        if (areaOf(r) <= 0 || !r.overlaps(picture)) continue;
+        seen.push_back({r, underControls(r) > 0 || areaOf(r.intersection(well)) >= areaOf(r)});
+    }
+    if (seen.empty()) return {};
+    // What of the things, moved by `shift` on the picture, is under the controls or pushed off it: a share of each.
     const auto hidden = [&](Vector2 shift) {
         float sum = 0;
-        for (const Rect& r : seen) {
-            const Rect at = moved(r, shift);
-            const float area = areaOf(at);
-            sum += std::min(1.f, (underControls(at) + area - areaOf(at.intersection(picture))) / area);
+        for (const Seen& thing : seen) {
+            const Rect at = moved(thing.at, shift);
+            const float area = areaOf(at), off = thing.kept ? area - areaOf(at.intersection(picture)) : 0;
+            sum += std::min(1.f, (underControls(at) + off) / area);
         }
         return sum;
     };
@@ -324,7 +333,8 @@ Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::ve
     // Each thing under a control just beside it, above or below it, a pixel apart so that rounding leaves no edge
     // shared, and each such move sideways with each upwards or downwards, for two things at once.
     std::vector<float> across{0}, upright{0};
-    for (const Rect& r : seen) {
+    for (const Seen& thing : seen) {
+        const Rect& r = thing.at;
         for (const Rect& c : covered) {
             if (areaOf(r.intersection(c)) <= 0) continue;
             across.insert(across.end(), {c.x - r.xMax() - 1, c.xMax() - r.x + 1});
