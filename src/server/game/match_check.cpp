@@ -190,8 +190,11 @@ bool recordOf(const corvex::WitnessedMatch& seen, const std::vector<SlotInputs>&
 /// the player and, of an online match, whose relay record is that of the match that `inputs` were played in and holds
 /// it first in the slot which the relay saw the player take. Another player may send one in this one's name in a slot
 /// of its own before the player's, made up or of an earlier match, in which the player may have held that slot.
-/// Failing that, the first of a match that its relay has not told of yet, else the first of a match that the server
-/// started and has not credited, else the first started, else the first, whose refusal then tells why.
+/// Failing that, of the matches whose relay record is not in memory, an uncredited one before a credited one, and of
+/// those the one started last: a nonce sent in the player's name by another is one that it saw in a match before, and
+/// the report then waits for the record of the match chosen, or of the one played, which tells. Else the first of a
+/// match that the server started and has not credited, else the first started, else the first, whose refusal then
+/// tells why.
 std::size_t ownJoin(const std::vector<detrix::RuntimePlayer>& joins, const ReportedInputs& inputs,
                     const detrix::QGuid& user,
                     const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart,
@@ -199,6 +202,8 @@ std::size_t ownJoin(const std::vector<detrix::RuntimePlayer>& joins, const Repor
     const std::vector<Option<detrix::RuntimePlayer>> owners = inputs.slotOwners();
     const std::vector<SlotInputs> slots = everySlotInputsOf(inputs);
     Option<std::size_t> unwitnessed, uncredited, started;
+    // Of `unwitnessed`: whether it is still uncredited, and when it started.
+    std::pair<bool, std::int64_t> unwitnessedStart{};
     for (std::size_t i = 0; i < joins.size(); ++i) {
         const auto start = findStart(nonceHashOf(joins[i].nonce));
         if (!start) continue;
@@ -208,7 +213,12 @@ std::size_t ownJoin(const std::vector<detrix::RuntimePlayer>& joins, const Repor
         if (!room) return i;
         const auto found = findWitnessed(room.get());
         if (!found) {
-            if (!unwitnessed) unwitnessed = some(i);
+            // A credited one cannot be credited again: it is the player's own only for a report sent again.
+            const std::pair<bool, std::int64_t> when{!start.unsafeGet().credited, start.unsafeGet().startedOn};
+            if (!unwitnessed || when > unwitnessedStart) {
+                unwitnessed = some(i);
+                unwitnessedStart = when;
+            }
         } else if (recordOf(found.get().match, slots) && takenWith(found.get().match, owners, user, joins[i])) {
             return i;
         }

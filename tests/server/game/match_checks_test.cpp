@@ -671,6 +671,30 @@ TEST(MatchCheck, AJoinThatTheMatchRefusedCostsOnlyItsOwnPlayer) {
     }
 }
 
+/// The two play a match, Alpha in the first slot or Bravo, which both report and are credited for, and are matched
+/// again; gives Bravo's nonce of the match before, which Alpha's client was sent then.
+std::string playTheMatchBefore(TwoPlayersMatched& match, bool alphaFirst) {
+    const Joined alpha{match.alpha.userId, match.alphaMatched, 0, 1};
+    const Joined bravo{match.bravo.userId, match.bravoMatched, 0, 7};
+    const RecordedMatch played =
+        recordMatch(alphaFirst ? std::vector<Joined>{alpha, bravo} : std::vector<Joined>{bravo, alpha});
+    match.fixture.server->witness(witnessOf(played, textAt(match.alphaMatched, "sessionMode.roomId"),
+                                            alphaFirst
+                                                ? std::vector<std::string>{match.alpha.userId, match.bravo.userId}
+                                                : std::vector<std::string>{match.bravo.userId, match.alpha.userId}));
+    match.fixture.server->setNow(launchedAt + played.seconds());
+    EXPECT_EQ(match.reportOfAlpha(played).status, 200);
+    EXPECT_EQ(match.reportOfBravo(played).status, 200);
+    const std::string nonce = textAt(match.bravoMatched, "nonce");
+    match.matchedAt = launchedAt + played.seconds() + 1;
+    match.fixture.server->setNow(match.matchedAt);
+    match.alpha.queue("payload");
+    match.bravo.queue("payload");
+    match.alphaMatched = match.alpha.matched();
+    match.bravoMatched = match.bravo.matched();
+    return nonce;
+}
+
 TEST(MatchCheck, AJoinInTheOpponentsNameBeforeTheOpponentsOwnCostsOnlyItsSender) {
     // Alpha's first join, in its own slot and in the step of Bravo's, which it comes before, names Bravo: with a
     // nonce made up, or with Bravo's of their match before, which Alpha's client was sent then. In that match Bravo
@@ -688,31 +712,37 @@ TEST(MatchCheck, AJoinInTheOpponentsNameBeforeTheOpponentsOwnCostsOnlyItsSender)
     };
     for (const auto& [what, before] : cases) {
         TwoPlayersMatched match;
-        std::string nonce = "AAAAAAAAAAAAAAAAAAAAAA==";
-        if (before != Before::none) {
-            const Joined alpha{match.alpha.userId, match.alphaMatched, 0, 1};
-            const Joined bravo{match.bravo.userId, match.bravoMatched, 0, 7};
-            const bool alphaFirst = before == Before::alphaFirst;
-            const RecordedMatch played =
-                recordMatch(alphaFirst ? std::vector<Joined>{alpha, bravo} : std::vector<Joined>{bravo, alpha});
-            match.fixture.server->witness(
-                witnessOf(played, textAt(match.alphaMatched, "sessionMode.roomId"),
-                          alphaFirst ? std::vector<std::string>{match.alpha.userId, match.bravo.userId}
-                                     : std::vector<std::string>{match.bravo.userId, match.alpha.userId}));
-            match.fixture.server->setNow(launchedAt + played.seconds());
-            ASSERT_EQ(match.reportOfAlpha(played).status, 200) << what;
-            ASSERT_EQ(match.reportOfBravo(played).status, 200) << what;
-            nonce = textAt(match.bravoMatched, "nonce");
-            match.matchedAt = launchedAt + played.seconds() + 1;
-            match.fixture.server->setNow(match.matchedAt);
-            match.alpha.queue("payload");
-            match.bravo.queue("payload");
-            match.alphaMatched = match.alpha.matched();
-            match.bravoMatched = match.bravo.matched();
-        }
+        const std::string nonce = before == Before::none ? std::string("AAAAAAAAAAAAAAAAAAAAAA==")
+                                                         : playTheMatchBefore(match, before == Before::alphaFirst);
         const RecordedMatch played = match.play(1);
         const RecordedMatch sent =
             withJoinSent(played, match.alphaMatched, match.alpha.userId, 0, joinIn(played, 1, nonce), 0);
+        match.witness(sent, sent.ticks.back().tick / 30 + 1);
+        const Reply alphas = match.reportOfAlpha(sent), bravos = match.reportOfBravo(sent);
+        expectOnlyTheSenderRefused(sent, match.bravo.userId, bravos, alphas, what);
+    }
+}
+
+TEST(MatchCheck, AJoinWithTheNonceOfAMatchWhoseRecordIsForgottenWaitsForTheRecordOfTheMatchPlayed) {
+    // As above, but the record of the match before was pushed out of memory by newer ones, and the relay has not yet
+    // told of this match when Bravo reports: no record tells which of Bravo's joins is its own.
+    for (const bool alphaFirst : {true, false}) {
+        const std::string what = alphaFirst ? "Alpha first the match before" : "Bravo first the match before";
+        TwoPlayersMatched match;
+        const std::string nonce = playTheMatchBefore(match, alphaFirst);
+        corvex::WitnessedMatch newer;
+        newer.room = "a room of more seconds than the server keeps";
+        newer.slots.resize(1);
+        newer.slots[0].digests.resize(WitnessedMatches::keptBytes / sizeof(std::uint64_t) + 1);
+        match.fixture.server->witness(newer);
+        const RecordedMatch played = match.play(1);
+        const RecordedMatch sent =
+            withJoinSent(played, match.alphaMatched, match.alpha.userId, 0, joinIn(played, 1, nonce), 0);
+        match.fixture.server->setNow(match.matchedAt + sent.ticks.back().tick / 30 + 1);
+        const Reply waiting = match.reportOfBravo(sent);
+        EXPECT_EQ(waiting.status, 503) << what << ": " << waiting.body;
+        EXPECT_EQ(waiting.body, R"({"error":"match-not-witnessed"})") << what;
+
         match.witness(sent, sent.ticks.back().tick / 30 + 1);
         const Reply alphas = match.reportOfAlpha(sent), bravos = match.reportOfBravo(sent);
         expectOnlyTheSenderRefused(sent, match.bravo.userId, bravos, alphas, what);
