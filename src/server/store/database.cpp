@@ -187,7 +187,20 @@ void Database::fail(std::string_view what) const { failWith(sqlite3_extended_err
 void Database::failWith(int code, std::string_view what, std::string_view message) const {
     // A disk that is full, or that fails to write or sync, takes the write again once the operator has made room.
     const int primary = code & 0xff;
-    lastFailureUnavailable_ = primary == SQLITE_FULL || (primary == SQLITE_IOERR && code != SQLITE_IOERR_NOMEM);
+    const bool diskFault = primary == SQLITE_FULL || (primary == SQLITE_IOERR && code != SQLITE_IOERR_NOMEM);
+    // A commit that failed to write or sync its frames may have left them whole in the log, where its recovery after a
+    // restart finds them: sent again, the change would be made twice. A full disk takes no whole commit.
+    const bool maybeKept = inCommit_ && diskFault && primary != SQLITE_FULL;
+    lastFailureUnavailable_ = diskFault && !maybeKept;
+    if (maybeKept) {
+        // Each waiter of the batch is told only that it failed.
+        logLine(LogSeverity::Error,
+                format("A commit to {0} failed ({1}): its changes may be on disk all the same, so each is answered as "
+                       "a fault, which the game does not send again",
+                       file().string(), message));
+        qel::lib::fail<DatabaseException>("SQLite {0} failed: {1}; its changes may be on disk all the same", what,
+                                          message);
+    }
     if (!lastFailureUnavailable_) qel::lib::fail<DatabaseException>("SQLite {0} failed: {1}", what, message);
     // Once for the whole spell, which may last thousands of requests.
     if (!unavailableTold_.exchange(true)) {
@@ -219,8 +232,11 @@ void Database::finishBatch(bool committed, bool unavailable) {
 void Database::commitBatch() {
     if (openBatch_ == 0) return;
     try {
+        inCommit_ = true;
         execute("COMMIT");
+        inCommit_ = false;
     } catch (const DatabaseException&) {
+        inCommit_ = false;
         const bool unavailable = lastFailureUnavailable_;
         if (!sqlite3_get_autocommit(db_)) {
             try {

@@ -22,8 +22,8 @@ namespace server {
 /// A fault of the database: the file cannot be opened, a statement is wrong, the disk is full.
 QEL_EXCEPTION(DatabaseException);
 
-/// The store cannot take a write for now: its disk is full or fails to write. What the write changed is rolled back,
-/// and the same write may go through once the disk has room again.
+/// The store cannot take a write for now: its disk is full, or failed before the commit. What the write changed is
+/// rolled back, and the same write may go through once the disk has room again.
 class StoreUnavailableException : public DatabaseException {
 public:
     using DatabaseException::DatabaseException;
@@ -106,8 +106,9 @@ public:
     /// `DatabaseException` when that commit failed.
     void awaitCommit(std::uint64_t batch);
 
-    /// Throws the connection's last error: `StoreUnavailableException` for a full or failing disk, which the log names
-    /// once until a commit goes through again, else `DatabaseException`.
+    /// Throws the connection's last error: `StoreUnavailableException` for a full or failing disk that surely kept
+    /// nothing of the change, which the log names once until a commit goes through again, else `DatabaseException`. A
+    /// commit that failed for the disk but not for its want of room may be on disk all the same, and is the latter.
     [[noreturn]] void fail(std::string_view what) const;
 
 private:
@@ -136,8 +137,11 @@ private:
     bool committing_ = false;
     /// Rolled-back batches, and whether the disk took no writes then.
     std::map<std::uint64_t, bool> failed_;
-    /// Whether the last statement failed for the disk: the batch it ended was rolled back for it. Under `mutex_`.
+    /// Whether the last statement failed for the disk and surely kept nothing: the batch it ended was rolled back for
+    /// it. Under `mutex_`.
     mutable bool lastFailureUnavailable_ = false;
+    /// While a batch's COMMIT runs, whose failure may have kept it. Under `mutex_`.
+    bool inCommit_ = false;
     /// Whether the log was told that the disk takes no writes, and not yet that it takes them again.
     mutable std::atomic<bool> unavailableTold_ = false;
     /// Changes that wait for `mutex_` or hold it through a `ChangeLock`: a commit waits up to `commitDelay` for them,

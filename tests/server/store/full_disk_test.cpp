@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -8,12 +10,16 @@
 #include <unistd.h>
 
 #include "core/json/json.h"
+#include "server/store/database.h"
+#include "server/support/failing_files.h"
 #include "server/support/server_fixture.h"
 #include "support/log_capture.h"
 #include "support/small_disk.h"
 
 namespace server::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 TEST(FullDisk, AChangeTheStoreCannotTakeIsAnsweredBusyAndKeepsNothing) {
     if (!support::SmallDisk::possible()) GTEST_SKIP() << "the system lets this process mount no filesystem of its own";
@@ -82,6 +88,76 @@ TEST(FullDisk, AChangeTheStoreCannotTakeIsAnsweredBusyAndKeepsNothing) {
     EXPECT_EQ(integerAt(after, "state.user.hardCurrency"), integerAt(before, "state.user.hardCurrency") - price);
     EXPECT_EQ(Json::Serialize(at(after, "serverStoredData")), Json::Serialize(at(before, "serverStoredData")));
     EXPECT_EQ(integerAt(after, "state.user.campaignStage"), integerAt(before, "state.user.campaignStage"));
+}
+
+/// A player who can pay for a few boxes, on a server whose store's files fail where `files` says.
+class FailingDisk : public ::testing::Test {
+protected:
+    FailingFiles files;
+    DataDir content;
+    LocalServerOptions options = servedContent(quiet(), content.path(), {{"hardCurrency: 25", "hardCurrency: 1000"}});
+    ServerFixture fixture{options};
+    GameClient player = fixture.client();
+    std::int64_t wealth = integerAt(player.login(), "state.user.hardCurrency");
+
+    Reply purchase() {
+        return player.action("purchase-lootbox-for-hard-currency", {{"id", "small-box"}, {"amount", 1u}});
+    }
+    std::int64_t hardCurrency() { return integerAt(player.login(), "state.user.hardCurrency"); }
+};
+
+TEST_F(FailingDisk, ACommitWhoseLogWasWrittenButNotSyncedIsAnsweredAsAFaultThatIsNotSentAgain) {
+    ASSERT_EQ(purchase().status, 200);
+    const std::int64_t price = wealth - hardCurrency();
+    ASSERT_GT(price, 0);
+
+    support::LogCapture log;
+    files.failLogSyncs = true;
+    const Reply failed = purchase();
+    files.failLogSyncs = false;
+    ASSERT_GT(files.failed.load(), 0) << "the commit synced nothing";
+    // The disk as a server that stopped now would find it: the failed commit's frames are whole in the log, and its
+    // recovery takes them. A client that sent the purchase again would have paid twice.
+    const DataDir stopped;
+    fs::create_directories(stopped.path());
+    const fs::path file = fixture.server->databaseFile();
+    for (const std::string suffix : {"", "-wal"})
+        fs::copy_file(file.string() + suffix, stopped.path() / (file.filename().string() + suffix));
+    {
+        Database restarted(stopped.path() / file.filename());
+        Statement stored(restarted,
+                         "SELECT json_extract(state, '$.user.hardCurrency') FROM accounts WHERE user_id = ?");
+        stored.bind(1, player.userId);
+        ASSERT_TRUE(stored.step());
+        EXPECT_EQ(stored.integer(0), wealth - 2 * price) << "the failed purchase is on disk";
+    }
+
+    EXPECT_EQ(failed.status, 500) << failed.body;
+    EXPECT_EQ(failed.body, R"({"error":"internal-error"})");
+    EXPECT_EQ(failed.retryAfter, "");
+    const std::vector<std::string> errors = log.errors();
+    EXPECT_TRUE(std::ranges::any_of(errors, [&](const std::string& line) {
+        return line.find(file.string()) != std::string::npos && line.find("may be on disk") != std::string::npos;
+    })) << ::testing::PrintToString(errors);
+    // The running server holds it as not made, as it answered; the next purchase is paid once.
+    EXPECT_EQ(hardCurrency(), wealth - price);
+    ASSERT_EQ(purchase().status, 200);
+    EXPECT_EQ(hardCurrency(), wealth - 2 * price);
+}
+
+TEST_F(FailingDisk, AChangeWhoseDiskFailedBeforeItsCommitIsStillAnsweredBusyAndKeepsNothing) {
+    ASSERT_EQ(purchase().status, 200);
+    const std::int64_t price = wealth - hardCurrency();
+    files.failWriteLocks = true;
+    const Reply busy = purchase();
+    files.failWriteLocks = false;
+    ASSERT_GT(files.failed.load(), 0) << "the change took its lock";
+    EXPECT_EQ(busy.status, 503) << busy.body;
+    EXPECT_EQ(busy.body, R"({"error":"busy"})");
+    EXPECT_GT(std::atoi(busy.retryAfter.c_str()), 0) << "Retry-After '" << busy.retryAfter << "'";
+    EXPECT_EQ(hardCurrency(), wealth - price);
+    ASSERT_EQ(purchase().status, 200) << "sent again";
+    EXPECT_EQ(hardCurrency(), wealth - 2 * price);
 }
 
 } // namespace
