@@ -117,7 +117,12 @@ JsonNode claimPromoCode(RouteContext& c) {
         }
     }
     c.state.claimedPromoCodes.push_back(code);
-    return found->second;
+    // A character that a shop offer showed: its slot is drawn again and the reply carries the row, as an unlock's does.
+    const auto row = redrawnShopOffers(c);
+    if (!row) return found->second;
+    JsonObject answered = *found->second.asObject();
+    answered.set("shopOffers", row.get());
+    return answered;
 }
 
 /// The top rows, then a gap and the asking player's row when it is further down.

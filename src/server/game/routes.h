@@ -46,6 +46,8 @@ inline JsonNode ok() { return "OK"; }
 /// that the shop keeps its slots filled, and the reply is {"shopOffers": the whole row} when a slot changed, else the
 /// acknowledgement.
 JsonNode okAfterUnlock(RouteContext& c);
+/// Draws again the shop's slots whose goods the player now owns, and gives the whole row when a slot changed.
+Option<JsonList> redrawnShopOffers(RouteContext& c);
 
 /// The thirteen player actions of the session queue.
 std::span<const Route> sessionActionRoutes();

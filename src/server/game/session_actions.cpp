@@ -232,9 +232,15 @@ constexpr Route routes[] = {
 
 } // namespace
 
+Option<JsonList> redrawnShopOffers(RouteContext& c) {
+    if (!redrawOwnedShopOffers(c.content, c.state, c.random)) return None;
+    return some(JsonList(c.state.shopOffers.begin(), c.state.shopOffers.end()));
+}
+
 JsonNode okAfterUnlock(RouteContext& c) {
-    if (!redrawOwnedShopOffers(c.content, c.state, c.random)) return ok();
-    return JsonObject{{"shopOffers", JsonList(c.state.shopOffers.begin(), c.state.shopOffers.end())}};
+    const auto row = redrawnShopOffers(c);
+    if (!row) return ok();
+    return JsonObject{{"shopOffers", row.get()}};
 }
 
 std::span<const Route> sessionActionRoutes() { return routes; }

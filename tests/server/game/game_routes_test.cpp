@@ -277,6 +277,45 @@ TEST_F(GameRoutes, AnArmoryUnlockOfAnOfferedItemDrawsItsSlotAgainAndAnswersTheWh
     EXPECT_EQ(Json::Serialize(at(client.login(), "shopOffers")), Json::Serialize(JsonNode(row)));
 }
 
+TEST_F(GameRoutes, APromoCodeThatGivesAnOfferedCharacterDrawsItsSlotAgainAndAnswersTheWholeRow) {
+    // A new player whose shop offers Floe, whom the code gives: four of the pool's seven offers show, so few are made.
+    GameClient player = fixture.client();
+    JsonList row;
+    const auto floesSlot = [&] {
+        return std::size_t(std::ranges::find_if(row,
+                                                [](const JsonNode& offer) {
+                                                    return !offer.isNull() && textAt(offer, "type") == "character" &&
+                                                           textAt(offer, "character") == floe;
+                                                }) -
+                           row.begin());
+    };
+    for (int players = 0; row.empty() || floesSlot() == row.size(); ++players) {
+        ASSERT_LT(players, 64) << "no new player's shop offered Floe";
+        player = fixture.client();
+        row = *at(player.login(), "shopOffers").asList();
+    }
+    const std::size_t slot = floesSlot();
+    const Reply reply = player.action("claim-promo-code", {{"code", "dressup"}});
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    const JsonNode answered = reply.json();
+    EXPECT_EQ(textAt(answered, "type"), "character-with-skin");
+    EXPECT_EQ(textAt(answered, "rewards.character"), floe);
+    const JsonList& drawn = *at(answered, "shopOffers").asList();
+    ASSERT_EQ(drawn.size(), row.size());
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i != slot) {
+            EXPECT_EQ(drawn[i], row[i]) << "slot " << i << " kept its offer";
+        }
+    }
+    EXPECT_FALSE(drawn[slot].isNull()) << "the pool still has offers that were not shown";
+    EXPECT_NE(drawn[slot], row[slot]);
+    EXPECT_EQ(Json::Serialize(at(player.login(), "shopOffers")), Json::Serialize(JsonNode(drawn)));
+    // Goods that no slot offers leave the row as it is, and the reply is the code's alone.
+    const Reply currency = player.action("claim-promo-code", {{"code", "welcome"}});
+    EXPECT_EQ(currency.body, R"({"type":"hard-currency","hardCurrency":50})");
+    EXPECT_EQ(Json::Serialize(at(player.login(), "shopOffers")), Json::Serialize(JsonNode(drawn)));
+}
+
 TEST_F(GameRoutes, ActionsThatTheRulesRefuseChangeNothing) {
     const struct {
         std::string_view route;
