@@ -199,6 +199,8 @@ void EventStreamHandling::claimPromoCode(const ScreenEvents::ClaimPromoCode& eve
                 const auto parts = state.getSkinParts(rewards.character);
                 for (const QGuid& part : rewards.parts) parts->unlockItem(part);
             });
+            // The server filled anew the slot that offered the character.
+            if (skin->shopOffers) session().shopOffersRx.setValue(skin->shopOffers.get());
             const auto character = characterById(rewards.character.asString());
             if (character.isNone()) {
                 host_.log().error(format("Character with guid {0} not found!", rewards.character));

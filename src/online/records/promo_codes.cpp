@@ -42,8 +42,13 @@ const ConfigParser<ClaimPromoCode::ResponsePtr>& ClaimPromoCode::Response::parse
         const std::string type = c.getString("type");
         if (type == "character-with-skin") {
             auto rewards = c.get("rewards", PromoSkinParts::parser());
-            return std::make_shared<const SuccessfulCharacterWithSkin>(std::move(rewards),
-                                                                       c.get("weapon", Parsers::upgradableGuid()));
+            auto weapon = c.get("weapon", Parsers::upgradableGuid());
+            // Read as an action's reply reads it: present, the row must be whole.
+            Option<ConcreteShopOffers> offers;
+            if (c.root().asObject()->find("shopOffers"))
+                offers = some(ConcreteShopOffers{c.get("shopOffers", ConcreteShopOffer::arrayParser())});
+            return std::make_shared<const SuccessfulCharacterWithSkin>(std::move(rewards), std::move(weapon),
+                                                                       std::move(offers));
         }
         if (type == "hard-currency") return std::make_shared<const SuccessfulHardCurrency>(c.getUInt("hardCurrency"));
         if (type == "unknown-code") return UnknownCode::instance();

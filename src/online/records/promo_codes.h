@@ -10,6 +10,7 @@
 #include "core/json/json_node.h"
 #include "core/values/guid.h"
 #include "online/base.h"
+#include "online/records/economy/shop.h"
 #include "online/records/login/login_request.h"
 #include "sim/data/match/match_values.h"
 
@@ -87,12 +88,16 @@ public:
 
 class SuccessfulCharacterWithSkin final : public ClaimPromoCodeResponse {
 public:
-    SuccessfulCharacterWithSkin(PromoSkinParts rewards, UpgradableGuid weapon)
-        : rewards(std::move(rewards)), weapon(std::move(weapon)) {}
+    SuccessfulCharacterWithSkin(PromoSkinParts rewards, UpgradableGuid weapon,
+                                Option<ConcreteShopOffers> shopOffers = None)
+        : rewards(std::move(rewards)), weapon(std::move(weapon)), shopOffers(std::move(shopOffers)) {}
 
     const PromoSkinParts rewards;
     /// The weapon the character comes with.
     const UpgradableGuid weapon;
+    /// The shop's whole row, when a slot offered the character and the server drew it again. Not part of the value:
+    /// it is what the shop shows next, not what the code gave.
+    const Option<ConcreteShopOffers> shopOffers;
 
     bool operator==(const SuccessfulCharacterWithSkin& other) const {
         return rewards == other.rewards && weapon == other.weapon;

@@ -2,6 +2,7 @@
 #include "events_fixture.h"
 #include "menus/skills/technology_with_floor.h"
 #include "online/records/state/game_state.h"
+#include "server/content/game_content.h"
 #include "server/local_server.h"
 #include "server/store/accounts.h"
 
@@ -334,6 +335,36 @@ TEST_F(EconomyTest, AKeySpinCostsItsKeysAndCreditsTheRewardTwiceWhenDoubled) {
     EXPECT_EQ(user().softCurrency, std::get<0>(before) + 2 * static_cast<std::int32_t>(prize.softCurrency));
     EXPECT_EQ(user().hardCurrency, std::get<1>(before) + 2 * static_cast<std::int32_t>(prize.hardCurrency));
     EXPECT_EQ(user().researchTokens, std::get<4>(before) + 2 * static_cast<std::int32_t>(prize.researchTokens));
+}
+
+TEST_F(EconomyTest, APromoCodeOfACharacterThatTheShopOffersLeavesTheShopWithAllItsOffers) {
+    // The first slot offers the character that the code gives, on the server and in the shop as the login showed it.
+    const std::string pip = server::assetGuid("characters/pip");
+    {
+        server::Database database(server->databaseFile());
+        const std::lock_guard lock(database.mutex());
+        server::Accounts accounts(database);
+        server::Transaction transaction(database);
+        server::PlayerState stored = accounts.load(s->userId().asString());
+        ASSERT_FALSE(stored.shopOffers.empty());
+        stored.shopOffers[0] = JsonObject{{"type", "character"}, {"character", pip}, {"cost", 900u}, {"discount", 10u}};
+        accounts.save(s->userId().asString(), stored);
+        transaction.commit();
+    }
+    const ConcreteShopOffer offered{CharacterOffer{UpgradableGuid::fromString(pip), UnlockCostSoft{900}, Discount{10}}};
+    s->shopOffersRx.setValue(s->shopOffersRx.value().replaceOffer(0, some(offered)));
+
+    EXPECT_TRUE(push(makeEvent<ScreenEvents::ClaimPromoCode>(PromoCode("PIPSQUEAK"))));
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    ASSERT_THAT(host->errorMessages, IsEmpty());
+    ASSERT_EQ(host->unlockPopups.size(), 1u) << "the character's popup";
+    const ConcreteShopOffers shown = s->shopOffersRx.value();
+    EXPECT_EQ(std::ranges::count(shown.offers, some(offered)), 0) << shown.ToString();
+    EXPECT_TRUE(std::ranges::all_of(shown.offers, [](const Option<ConcreteShopOffer>& offer) { return bool(offer); }))
+        << shown.ToString();
+    // The row the server stored, which the next login shows.
+    auto again = makeSession();
+    EXPECT_EQ(loggedIn(*again)->shopOffersRx.value().ToString(), shown.ToString());
 }
 
 } // namespace
