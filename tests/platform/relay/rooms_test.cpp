@@ -72,6 +72,43 @@ TEST(Regions, AreListedPingedAndEntered) {
                 ElementsAre("failed: InvalidRegion"));
 }
 
+TEST(Regions, AreAtEachAddressOfARelayOnSeveralWhosePlayersMeetInOneRoom) {
+    // As a relay opened to the network on an address answers on the loopback beside it; a client takes only the
+    // answers of the address that it dialled.
+    const RelayServerThread relay({.bind = {"127.0.0.2", 0}, .alsoHosts = {"127.0.0.1"}, .logEvents = false});
+    Crowd crowd;
+    std::vector<TestPlayer*> players;
+    for (const char* address : {"127.0.0.2", "127.0.0.1"}) {
+        SCOPED_TRACE(address);
+        const Endpoint dialled{address, relay.endpoint().port};
+        UdpPinger pinger;
+        pinger.startPing(dialled);
+        crowd.runUntil([&] { return pinger.done(); });
+        EXPECT_TRUE(pinger.successful());
+
+        auto& player = crowd.connect({dialled}, address);
+        ASSERT_EQ(player.lastNews(), "lobby");
+        // Its own region, which it lists without an address, is where the player reached it.
+        ASSERT_TRUE(player.client.availableRegions().isSome());
+        EXPECT_THAT(player.client.availableRegions().get(),
+                    ElementsAre(Region{CloudRegionCode::eu, "default", dialled.ToString()}));
+        crowd.enter(player, "meet");
+        ASSERT_TRUE(player.client.inRoom());
+        players.push_back(&player);
+    }
+    EXPECT_EQ(players[1]->client.room()->players.size(), 2u);
+    for (int sender = 0; sender < 2; ++sender) {
+        TestPlayer& from = *players[std::size_t(sender)];
+        TestPlayer& to = *players[std::size_t(1 - sender)];
+        from.client.raiseEvent(7, some(Bytes{std::uint8_t(sender)}), true);
+        crowd.runUntil([&] { return !to.events.empty(); });
+        EXPECT_THAT(to.events, ElementsAre(Event{7, some(Bytes{std::uint8_t(sender)}), from.actor()}));
+        to.events.clear();
+    }
+    // The same address twice is listened on once.
+    EXPECT_NO_THROW(RelayServerThread({.bind = {"127.0.0.1", 0}, .alsoHosts = {"127.0.0.1"}, .logEvents = false}));
+}
+
 TEST(Regions, APingTakesTheRoundTripAndIgnoresAnEarlierAnswer) {
     const RelayServerThread server;
     LossyProxy proxy(server.endpoint(), 1, {.delaySeconds = 0.05});

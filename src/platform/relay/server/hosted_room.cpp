@@ -4,7 +4,7 @@
 
 namespace corvex {
 
-HostedRoom::HostedRoom(wire::Host& host, std::int32_t number, std::uint64_t instance, std::uint32_t opener,
+HostedRoom::HostedRoom(ListeningHosts& host, std::int32_t number, std::uint64_t instance, std::uint32_t opener,
                        std::string name, RoomOptions options, const lockstep::ArbiterSettings& arbiter,
                        const Option<SeatTicket>& seats)
     : host_(host),

@@ -3,9 +3,9 @@
 #include <map>
 
 #include "platform/lockstep/session/online/arbiter.h"
+#include "platform/relay/server/listening_hosts.h"
 #include "platform/relay/server/match_witness.h"
 #include "platform/relay/server/seat_tickets.h"
-#include "platform/relay/wire/host.h"
 #include "platform/relay/wire/messages.h"
 
 namespace corvex {
@@ -18,8 +18,9 @@ public:
     /// address of the client that opened it. A room of a match that the game server matched holds the match to the
     /// shape of its tickets, `seats`, with one connection a seat; any other takes the shape and seats that its first
     /// joiner asks for.
-    HostedRoom(wire::Host& host, std::int32_t number, std::uint64_t instance, std::uint32_t opener, std::string name,
-               RoomOptions options, const lockstep::ArbiterSettings& arbiter, const Option<SeatTicket>& seats = None);
+    HostedRoom(ListeningHosts& host, std::int32_t number, std::uint64_t instance, std::uint32_t opener,
+               std::string name, RoomOptions options, const lockstep::ArbiterSettings& arbiter,
+               const Option<SeatTicket>& seats = None);
 
     std::int32_t number() const { return number_; }
     std::uint32_t opener() const { return opener_; }
@@ -66,7 +67,7 @@ private:
     void tellOthers(std::int32_t actor, ByteView message);
     bool isReceiver(std::int32_t actor, std::int32_t sender, const SendOptions& options) const;
 
-    wire::Host& host_;
+    ListeningHosts& host_;
     std::int32_t number_;
     std::uint32_t opener_;
     Room room_;

@@ -64,7 +64,8 @@ std::string printable(std::string_view text) {
 RelayServer::RelayServer(ServerSettings settings)
     : settings_(std::move(settings)),
       regionsMessage_(wire::encode(wire::Regions{settings_.regions})),
-      host_(wire::Host::listen(settings_.bind, settings_.maxClients + spareConnections, settings_.timeoutMs)),
+      host_(std::make_unique<ListeningHosts>(settings_.bind, settings_.alsoHosts,
+                                             settings_.maxClients + spareConnections, settings_.timeoutMs)),
       connections_(settings_.connectionsPerAddress),
       joins_(settings_.joinsPerAddress),
       instanceBase_(std::uint64_t(std::random_device{}()) << 32),

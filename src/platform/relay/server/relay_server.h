@@ -122,7 +122,7 @@ private:
 
     ServerSettings settings_;
     Bytes regionsMessage_;
-    std::unique_ptr<wire::Host> host_;
+    std::unique_ptr<ListeningHosts> host_;
     std::map<wire::ConnectionId, Client> clients_;
     std::size_t clientCount_ = 0;
     /// Connections without a hello, by IPv4 address.

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/lockstep/session/online/arbiter.h"
 #include "platform/relay/region.h"
@@ -15,6 +17,9 @@ namespace corvex {
 struct ServerSettings {
     /// Port 0 takes a free one.
     Endpoint bind{"127.0.0.1"};
+    /// Further addresses listened on at the port of `bind`, as the loopback beside a network address. Each client is
+    /// answered from the address that it dialled, and finds the relay's own regions there.
+    std::vector<std::string> alsoHosts;
     /// What the server answers as a name server; by default itself, as the only region.
     std::vector<Region> regions{{CloudRegionCode::eu, "default", ""}};
     /// Further clients are turned away with `MaxCcuReached`.

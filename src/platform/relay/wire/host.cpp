@@ -8,6 +8,7 @@
 
 #include <enet/enet.h>
 #include <enet/time.h>
+#include <poll.h>
 
 #include "core/errors.h"
 #include "core/text/format.h"
@@ -479,6 +480,13 @@ UdpSocket::Address Host::remoteAddress(ConnectionId connection) const {
 void Host::wait(int milliseconds) {
     enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
     enet_socket_wait(state_->host->socket, &condition, static_cast<enet_uint32>(milliseconds));
+}
+
+void Host::waitAny(std::span<Host* const> hosts, int milliseconds) {
+    std::vector<pollfd> sockets;
+    for (const Host* host : hosts) sockets.push_back({static_cast<int>(host->state_->host->socket), POLLIN, 0});
+    // Interrupted as `wait` is, by a signal, after which the caller looks again.
+    ::poll(sockets.data(), sockets.size(), milliseconds);
 }
 
 void Host::exchange() {

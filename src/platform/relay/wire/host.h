@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "platform/relay/disconnect_cause.h"
 #include "platform/relay/region.h"
@@ -81,6 +82,8 @@ public:
 
     /// Sleeps until a datagram arrives, for `milliseconds` at most.
     void wait(int milliseconds);
+    /// As `wait`, until a datagram arrives for any of `hosts`.
+    static void waitAny(std::span<Host* const> hosts, int milliseconds);
     /// Sends, receives and repeats what is due; the results wait for `nextEvent`.
     void exchange();
     /// As `exchange`, but takes no event out of the library's queue, so that it can be called as often as needed while

@@ -1,0 +1,62 @@
+#include "platform/relay/server/listening_hosts.h"
+
+#include <algorithm>
+
+namespace corvex {
+
+ListeningHosts::ListeningHosts(const Endpoint& at, const std::vector<std::string>& alsoHosts, std::size_t connections,
+                               int silenceMs)
+    : perHost_(std::max<std::size_t>(connections, 1)) {
+    hosts_.push_back(wire::Host::listen(at, perHost_, silenceMs));
+    const std::uint16_t port = hosts_.front()->port();
+    std::vector<std::uint32_t> addresses{UdpSocket::Address::of(at).ip};
+    for (const std::string& host : alsoHosts) {
+        const Endpoint endpoint{host, port};
+        const std::uint32_t address = UdpSocket::Address::of(endpoint).ip;
+        // The system would refuse a second socket at the same address and port.
+        if (std::ranges::find(addresses, address) != addresses.end()) continue;
+        addresses.push_back(address);
+        hosts_.push_back(wire::Host::listen(endpoint, perHost_, silenceMs));
+    }
+    for (const auto& host : hosts_) waited_.push_back(host.get());
+}
+
+void ListeningHosts::flush() {
+    for (const auto& host : hosts_) host->flush();
+}
+
+void ListeningHosts::setAdmission(const std::function<bool(std::uint32_t ip)>& admit) {
+    for (const auto& host : hosts_) host->setAdmission(admit);
+}
+
+std::size_t ListeningHosts::freeSlots() const {
+    std::size_t fewest = perHost_;
+    for (const auto& host : hosts_) fewest = std::min(fewest, host->freeSlots());
+    return fewest;
+}
+
+std::size_t ListeningHosts::dropHandshakesOlderThan(double seconds) {
+    std::size_t dropped = 0;
+    for (const auto& host : hosts_) dropped += host->dropHandshakesOlderThan(seconds);
+    return dropped;
+}
+
+void ListeningHosts::wait(int milliseconds) {
+    if (hosts_.size() == 1) return hosts_.front()->wait(milliseconds);
+    wire::Host::waitAny(waited_, milliseconds);
+}
+
+void ListeningHosts::exchange() {
+    for (const auto& host : hosts_) host->exchange();
+}
+
+bool ListeningHosts::nextEvent(wire::HostEvent& event) {
+    for (std::size_t index = 0; index < hosts_.size(); ++index) {
+        if (!hosts_[index]->nextEvent(event)) continue;
+        event.connection += index * perHost_;
+        return true;
+    }
+    return false;
+}
+
+} // namespace corvex
