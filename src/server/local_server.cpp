@@ -66,7 +66,8 @@ void reserveDescriptorTable() {
     ::close(any);
 }
 
-/// The loopback beside a network address, so that the machine's own clients reach a server opened to the network.
+/// The loopback beside a network address, so that the machine's own clients, and a relay of its own there, reach a
+/// server opened to the network.
 std::vector<std::string> loopbackBeside(std::string_view host) {
     if (isWildcardHost(host) || host == "127.0.0.1" || host == "localhost") return {};
     return {"127.0.0.1"};
@@ -154,6 +155,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         if (options.startRelay) {
             corvex::ServerSettings relay;
             relay.bind = {options.host, std::uint16_t(options.relayPort)};
+            relay.alsoHosts = alsoHosts;
             const auto code = parseEnum<corvex::CloudRegionCode>(options.relayRegion);
             if (code.isNone()) fail<InvalidOperationException>("Unknown relay region '{0}'", options.relayRegion);
             relay.regions = {{code.get(), "default", ""}};
@@ -172,7 +174,7 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             state.witness = std::make_unique<WitnessListener>(
                 options.host, options.witnessPort.get(), options.witnessSecret,
                 [game = state.game.get()](const corvex::WitnessedMatch& match) { game->witness(match); },
-                WitnessLimits{}, options.ticketClock);
+                WitnessLimits{}, options.ticketClock, alsoHosts);
         FriendServiceOptions friends;
         friends.host = options.host;
         friends.port = options.friendPort;

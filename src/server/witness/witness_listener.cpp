@@ -131,6 +131,35 @@ private:
     std::string lastAddress_;
 };
 
+/// A listening socket at `host`:`port`, whose address it gives in `address`. Throws `InvalidOperationException`
+/// when it cannot listen there.
+int listenOn(const std::string& host, int port, in_addr& address) {
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(std::uint16_t(port));
+    if (::inet_pton(AF_INET, host.c_str(), &at.sin_addr) != 1)
+        fail<InvalidOperationException>("The witness channel cannot listen on '{0}'", host);
+    address = at.sin_addr;
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int on = 1;
+    if (socket >= 0) ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (socket < 0 || ::bind(socket, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0 ||
+        ::listen(socket, SOMAXCONN) != 0) {
+        const int error = errno;
+        if (socket >= 0) ::close(socket);
+        fail<InvalidOperationException>("The witness channel cannot listen on {0}:{1}: {2}", host, port,
+                                        std::strerror(error));
+    }
+    return socket;
+}
+
+int localPort(int socket) {
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
 } // namespace
 
 struct WitnessListener::State {
@@ -149,7 +178,8 @@ struct WitnessListener::State {
     std::function<void(const corvex::WitnessedMatch&)> witness;
     std::function<std::int64_t()> clock;
     WitnessLimits limits;
-    int listening = -1;
+    /// One socket for each address, all at `port`.
+    std::vector<int> listening;
     int port = 0;
     std::atomic<bool> stopping = false;
     std::mutex mutex;
@@ -193,26 +223,29 @@ void WitnessListener::State::listen(const std::shared_ptr<State>& self) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(waiting.front().since + helloTime - now);
             timeout = int(std::clamp<std::int64_t>(left.count(), 0, pollMs));
         }
-        polled.assign(1, pollfd{listening, POLLIN, 0});
+        polled.clear();
+        for (const int socket : listening) polled.push_back({socket, POLLIN, 0});
         for (const Waiting& connection : waiting) polled.push_back({connection.socket, POLLIN, 0});
         if (::poll(polled.data(), polled.size(), timeout) <= 0) continue;
         now = Clock::now();
         // Hellos before newcomers, so that no flood of newcomers pushes out one whose hello has come.
         std::size_t kept = 0;
         for (std::size_t i = 0; i < waiting.size(); ++i) {
-            if (polled[i + 1].revents != 0 && readHello(waiting[i], self, now)) continue;
+            if (polled[listening.size() + i].revents != 0 && readHello(waiting[i], self, now)) continue;
             if (kept != i) waiting[kept] = std::move(waiting[i]);
             ++kept;
         }
         waiting.resize(kept);
-        if ((polled[0].revents & POLLIN) == 0) continue;
-        for (int i = 0; i < acceptsAtOnce; ++i) {
-            sockaddr_in from{};
-            socklen_t size = sizeof from;
-            const int socket =
-                ::accept4(listening, reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (socket < 0) break;
-            admit(socket, from, self, now);
+        for (std::size_t at = 0; at < listening.size(); ++at) {
+            if ((polled[at].revents & POLLIN) == 0) continue;
+            for (int i = 0; i < acceptsAtOnce; ++i) {
+                sockaddr_in from{};
+                socklen_t size = sizeof from;
+                const int socket =
+                    ::accept4(listening[at], reinterpret_cast<sockaddr*>(&from), &size, SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (socket < 0) break;
+                admit(socket, from, self, now);
+            }
         }
     }
     for (const Waiting& connection : waiting) ::close(connection.socket);
@@ -348,7 +381,7 @@ std::string WitnessListener::State::serve(int socket, const lockstep::Bytes& cha
 
 WitnessListener::WitnessListener(const std::string& host, int port, std::string secret,
                                  std::function<void(const corvex::WitnessedMatch&)> witness, WitnessLimits limits,
-                                 std::function<std::int64_t()> clock)
+                                 std::function<std::int64_t()> clock, const std::vector<std::string>& alsoHosts)
     : state_(std::make_shared<State>()) {
     if (secret.size() < channel::minSecretBytes)
         fail<ArgumentException>("The witness channel's secret is shorter than {0} bytes.", channel::minSecretBytes);
@@ -359,25 +392,21 @@ WitnessListener::WitnessListener(const std::string& host, int port, std::string 
             .count();
     };
     state_->limits = limits;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1)
-        fail<InvalidOperationException>("The witness channel cannot listen on '{0}'", host);
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    const int on = 1;
-    if (socket >= 0) ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    if (socket < 0 || ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(socket, SOMAXCONN) != 0) {
-        const int error = errno;
-        if (socket >= 0) ::close(socket);
-        fail<InvalidOperationException>("The witness channel cannot listen on {0}:{1}: {2}", host, port,
-                                        std::strerror(error));
+    // The further addresses take the port that the first got, so that one port serves them all.
+    try {
+        in_addr first{};
+        state_->listening.push_back(listenOn(host, port, first));
+        state_->port = localPort(state_->listening.front());
+        for (const std::string& other : alsoHosts) {
+            in_addr address{};
+            // The system would refuse a second socket at the same address and port.
+            if (::inet_pton(AF_INET, other.c_str(), &address) == 1 && address.s_addr == first.s_addr) continue;
+            state_->listening.push_back(listenOn(other, state_->port, address));
+        }
+    } catch (...) {
+        for (const int socket : state_->listening) ::close(socket);
+        throw;
     }
-    socklen_t size = sizeof address;
-    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size);
-    state_->listening = socket;
-    state_->port = ntohs(address.sin_port);
     state_->acceptor = std::thread([state = state_] { state->listen(state); });
 }
 
@@ -387,7 +416,7 @@ WitnessListener::~WitnessListener() {
     std::unique_lock lock(state_->mutex);
     for (const int socket : state_->relays) ::shutdown(socket, SHUT_RDWR);
     state_->ended.wait(lock, [&] { return state_->running == 0; });
-    ::close(state_->listening);
+    for (const int socket : state_->listening) ::close(socket);
 }
 
 int WitnessListener::port() const { return state_->port; }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/relay/server/match_witness.h"
 #include "platform/relay/server/witness_channel.h"
@@ -33,12 +34,14 @@ public:
     /// Connections that have not signed in yet.
     static constexpr std::size_t maxWaiting = 256;
 
-    /// Listens at once on `host`:`port`, 0 taking a free port. Throws `InvalidOperationException` when it cannot,
-    /// and `ArgumentException` for a secret shorter than the channel's least. `clock` is the server's, in seconds since
-    /// the epoch, which it tells each relay that signs in; none takes the system's.
+    /// Listens at once on `host`:`port`, 0 taking a free port, and on each of `alsoHosts` at the same port, as on the
+    /// loopback beside a network address; one that is `host` again is left out. Each is an IPv4 address. Throws
+    /// `InvalidOperationException` when it cannot, and `ArgumentException` for a secret shorter than the channel's
+    /// least. `clock` is the server's, in seconds since the epoch, which it tells each relay that signs in; none takes
+    /// the system's.
     WitnessListener(const std::string& host, int port, std::string secret,
                     std::function<void(const corvex::WitnessedMatch&)> witness, WitnessLimits limits = {},
-                    std::function<std::int64_t()> clock = {});
+                    std::function<std::int64_t()> clock = {}, const std::vector<std::string>& alsoHosts = {});
     /// Stops listening and ends every connection.
     ~WitnessListener();
 

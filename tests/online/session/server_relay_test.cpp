@@ -26,7 +26,43 @@ protected:
         SessionFixture::TearDown();
     }
 
-    corvex::Endpoint serversRelay() const { return {host, static_cast<std::uint16_t>(server->relayPort())}; }
+    /// The server's relay under the address that the game logs in to.
+    corvex::Endpoint serversRelay() const {
+        return {loginHost.empty() ? host : loginHost, static_cast<std::uint16_t>(server->relayPort())};
+    }
+
+    /// Logs in, measures the relay as READY and Play do, and enters its region with the process's relay client.
+    void measureAndEnterTheRelay() {
+        ASSERT_NE(server->relayPort(), corvex::defaultRelayPort) << "the default port would hide a port left unread";
+        session = makeSession();
+        logged = loggedIn(*session);
+        EXPECT_EQ(RegionPingsManager::processSettings().nameServer.ToString(), serversRelay().ToString());
+
+        // The process's measurement, which READY and Play wait for.
+        const auto measured = await(RegionPingsManager::instance().getOrUpdateRegionPings());
+        ASSERT_TRUE(measured.isRight()) << toText(measured);
+        ASSERT_EQ(measured.unsafeGetRight().regions.a().size(), 1u);
+        EXPECT_EQ(measured.unsafeGetRight().regions.a()[0].code, corvex::CloudRegionCode::eu);
+
+        // The process's relay client, made before any login or not, enters the region that the server lists without
+        // an address under the address that the game reached the server at.
+        // As the menu makes it the current one, which an engine reset of an earlier test undid.
+        game::CorvexClient::setCurrent(&SessionMatchmaking::processRelay());
+        mm = SessionMatchmaking::create(logged, MatchmakingCallbacks{});
+        relay = &mm->relay();
+        EXPECT_EQ(relay->nameServer().ToString(), serversRelay().ToString());
+        // The relay alone from here: the manager would take the lobby for a search of its own.
+        mm->Dispose();
+        relay->connectToRegion(corvex::CloudRegionCode::eu, Session::gameVersion().asString(), "elsewhere");
+        stepUntil([&] {
+            relay->service();
+            return relay->isConnected() || relay->lastLoss().isSome();
+        });
+        ASSERT_TRUE(relay->isConnected()) << toText(relay->lastLoss());
+        ASSERT_TRUE(relay->availableRegions().isSome());
+        ASSERT_EQ(relay->availableRegions().get().size(), 1u);
+        EXPECT_EQ(relay->availableRegions().get()[0].hostAndPort, serversRelay().ToString());
+    }
 
     std::unique_ptr<Session> session;
     LoggedInSessionPtr logged;
@@ -34,34 +70,12 @@ protected:
     corvex::RelayClient* relay = nullptr;
 };
 
-TEST_F(ServerElsewhere, IsWhoseRelayTheProcessMeasuresAndEntersAfterLogin) {
-    ASSERT_NE(server->relayPort(), corvex::defaultRelayPort) << "the default port would hide a port left unread";
-    session = makeSession();
-    logged = loggedIn(*session);
-    EXPECT_EQ(RegionPingsManager::processSettings().nameServer.ToString(), serversRelay().ToString());
+TEST_F(ServerElsewhere, IsWhoseRelayTheProcessMeasuresAndEntersAfterLogin) { measureAndEnterTheRelay(); }
 
-    // The process's measurement, which READY and Play wait for.
-    const auto measured = await(RegionPingsManager::instance().getOrUpdateRegionPings());
-    ASSERT_TRUE(measured.isRight()) << toText(measured);
-    ASSERT_EQ(measured.unsafeGetRight().regions.a().size(), 1u);
-    EXPECT_EQ(measured.unsafeGetRight().regions.a()[0].code, corvex::CloudRegionCode::eu);
-
-    // The process's relay client, made before any login or not, enters the region that the server lists without an
-    // address under the address that the game reached the server at.
-    mm = SessionMatchmaking::create(logged, MatchmakingCallbacks{});
-    relay = &mm->relay();
-    EXPECT_EQ(relay->nameServer().ToString(), serversRelay().ToString());
-    // The relay alone from here: the manager would take the lobby for a search of its own.
-    mm->Dispose();
-    relay->connectToRegion(corvex::CloudRegionCode::eu, Session::gameVersion().asString(), "elsewhere");
-    stepUntil([&] {
-        relay->service();
-        return relay->isConnected() || relay->lastLoss().isSome();
-    });
-    ASSERT_TRUE(relay->isConnected()) << toText(relay->lastLoss());
-    ASSERT_TRUE(relay->availableRegions().isSome());
-    ASSERT_EQ(relay->availableRegions().get().size(), 1u);
-    EXPECT_EQ(relay->availableRegions().get()[0].hostAndPort, serversRelay().ToString());
+// A game on the server's own machine dials its loopback, though the server is opened to the network on an address.
+TEST_F(ServerElsewhere, AnswersOnItsLoopbackAGameOfItsOwnMachineWithItsRelay) {
+    loginHost = "127.0.0.1";
+    measureAndEnterTheRelay();
 }
 
 } // namespace

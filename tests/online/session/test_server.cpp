@@ -67,7 +67,9 @@ void TestServer::start(int wantedGamePort, int wantedReplayPort) {
 }
 
 ServerUrl TestServer::serverUrl() const {
-    return {{ServerHost{host.empty() ? "localhost" : host}, ServerPort{static_cast<std::uint16_t>(gamePort)}}, false};
+    const std::string& dialed = loginHost.empty() ? host : loginHost;
+    return {{ServerHost{dialed.empty() ? "localhost" : dialed}, ServerPort{static_cast<std::uint16_t>(gamePort)}},
+            false};
 }
 
 std::shared_ptr<ServerAPI> TestServer::makeApi(std::string caFile) const {

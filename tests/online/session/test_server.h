@@ -43,6 +43,9 @@ struct TestServer {
     std::filesystem::path contentDir;
     /// The address that `start` listens on and sessions log in to; empty for loopback, logged in to as "localhost".
     std::string host;
+    /// The address that sessions log in to instead of `host`, as a game on the server's own machine dials its
+    /// loopback; empty for `host`.
+    std::string loginHost;
     std::unique_ptr<server::LocalServer> server;
     int gamePort = 0, replayPort = 0;
     std::shared_ptr<InMemoryDevicePrefsBackend> devicePrefs = std::make_shared<InMemoryDevicePrefsBackend>();

@@ -19,6 +19,7 @@
 #include "platform/relay/server/server_thread.h"
 #include "platform/relay/support/issued_seats.h"
 #include "platform/relay/support/test_player.h"
+#include "server/support/server_fixture.h"
 #include "server/support/witness_connection.h"
 #include "server/witness/witness_listener.h"
 #include "support/eventually.h"
@@ -247,6 +248,24 @@ TEST(WitnessChannel, ARelayTakesTheClockOfTheNewestAnswerThatCameInTimeToAChalle
 
     ASSERT_TRUE(server.serve(fourth, signedAt(fourth, early + 100)));
     EXPECT_THAT(heardNow(), near(early + 100));
+}
+
+TEST(WitnessChannel, AServerOpenedOnAnAddressTakesTheRecordsOfRelaysThereAndOnTheLoopbackBesideIt) {
+    const ServerFixture fixture([] {
+        LocalServerOptions options = quiet();
+        // A loopback address other than 127.0.0.1 stands for the network's.
+        options.host = "127.0.0.2";
+        options.witnessPort = some(0);
+        options.witnessSecret = std::string(secret);
+        return options;
+    }());
+    const auto port = std::uint16_t(fixture.server->witnessPort());
+    for (const char* address : {"127.0.0.2", "127.0.0.1"}) {
+        corvex::WitnessSender relay({address, port}, std::string(secret));
+        relay.send(sample(format("room at {0}", address), 30));
+        EXPECT_TRUE(eventually([&] { return relay.taken() == 1; })) << address << ", failures " << relay.failures();
+        EXPECT_TRUE(relay.serverClock().at(std::chrono::steady_clock::now()).isSome()) << address;
+    }
 }
 
 TEST(WitnessChannel, ASignedFrameSentAgainOnAnotherConnectionOrOutOfTurnIsRefused) {
