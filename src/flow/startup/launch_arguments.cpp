@@ -9,9 +9,12 @@ namespace flow {
 void LaunchArguments::apply() {
     namespace GlobalSession = online::GlobalSession;
     if (const auto host = GlobalSession::getCommandLineArgument(ARGUMENT_SERVER_HOST)) {
-        if (!GlobalSession::settings().setProductionServer(host.get()))
-            vrk::Log::d().error(
-                format("{0} '{1}' names no server: HOST or HOST:PORT", ARGUMENT_SERVER_HOST, host.get()));
+        const auto server = online::ServerSettings::parseServer(host.get());
+        if (server.isRight())
+            GlobalSession::settings().setProductionServer(server.unsafeGetRight());
+        else
+            vrk::Log::d().error(format("{0} '{1}' names no server, as {2}: give HOST, HOST:PORT, [IPV6] or [IPV6]:PORT",
+                                       ARGUMENT_SERVER_HOST, host.get(), server.unsafeGetLeft()));
     }
     auto& device = phone::StandInRuntime::instance().device;
     if (const auto action = GlobalSession::getCommandLineArgument(ARGUMENT_LAUNCH_ACTION)) device.launchAction = action;

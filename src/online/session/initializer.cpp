@@ -1,7 +1,11 @@
 #include "online/session/initializer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
+
+#include <arpa/inet.h>
 
 #include "game/entry/main_entry_point.h"
 #include "online/session/push_messaging.h"
@@ -102,20 +106,80 @@ Option<std::string> GlobalSession::getCommandLineArgument(std::string_view argum
     return None;
 }
 
-bool ServerSettings::setProductionServer(std::string_view text) {
-    const auto colon = text.rfind(':');
-    const std::string_view host = text.substr(0, colon);
-    std::uint16_t port = Initializer::SERVER_PORT.port;
-    if (colon != std::string_view::npos) {
-        const std::string_view digits = text.substr(colon + 1);
-        const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), port);
-        if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() || port == 0)
-            return false;
+namespace {
+
+/// The longest host name, and the longest of its dot-separated labels.
+constexpr std::size_t longestHostName = 253;
+constexpr std::size_t longestLabel = 63;
+
+bool isIpv6Address(std::string_view text) {
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, std::string(text).c_str(), &address) == 1;
+}
+
+/// A host name or an IPv4 address: labels of letters, digits, '-' and '_', between dots, the last dot optional.
+bool isHostName(std::string_view text) {
+    if (text.ends_with('.')) text.remove_suffix(1);
+    if (text.empty() || text.size() > longestHostName) return false;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t dot = std::min(text.find('.', start), text.size());
+        const std::string_view label = text.substr(start, dot - start);
+        if (label.empty() || label.size() > longestLabel) return false;
+        for (const char c : label)
+            if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+        start = dot + 1;
     }
-    if (host.empty()) return false;
-    productionHost = std::string(host);
-    productionPort = ServerPort{port};
     return true;
+}
+
+} // namespace
+
+Either<std::string, ServerHostAndPort> ServerSettings::parseServer(std::string_view text) {
+    using Parsed = Either<std::string, ServerHostAndPort>;
+    std::string_view host = text, digits;
+    bool portGiven = false;
+    if (text.starts_with('[')) {
+        const std::size_t closing = text.find(']');
+        if (closing == std::string_view::npos) return Parsed::Left("its '[' is never closed by ']'");
+        host = text.substr(1, closing - 1);
+        const std::string_view rest = text.substr(closing + 1);
+        if (!rest.empty() && !rest.starts_with(':'))
+            return Parsed::Left("only ':PORT' may follow the ']' of an IPv6 address");
+        if (host.empty()) return Parsed::Left("its host is empty");
+        if (!isIpv6Address(host)) return Parsed::Left("what stands between '[' and ']' is not an IPv6 address");
+        portGiven = !rest.empty();
+        if (portGiven) digits = rest.substr(1);
+    } else if (std::ranges::count(text, ':') > 1) {
+        // Only an IPv6 address holds more than one colon; a port beside it needs its brackets.
+        if (!isIpv6Address(text))
+            return Parsed::Left("it is not an IPv6 address, and one with a port is written [IPV6]:PORT");
+    } else if (const std::size_t colon = text.find(':'); colon != std::string_view::npos) {
+        host = text.substr(0, colon);
+        digits = text.substr(colon + 1);
+        portGiven = true;
+    }
+    if (host.empty()) return Parsed::Left("its host is empty");
+    if (host.find(':') == std::string_view::npos && !isHostName(host))
+        return Parsed::Left("its host has characters that no host name or address has");
+    std::uint16_t port = Initializer::SERVER_PORT.port;
+    if (portGiven) {
+        const auto read = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+        if (digits.empty() || read.ec != std::errc() || read.ptr != digits.data() + digits.size() || port == 0)
+            return Parsed::Left("its port is not a number from 1 to 65535");
+    }
+    return Parsed::Right({ServerHost{std::string(host)}, ServerPort{port}});
+}
+
+bool ServerSettings::setProductionServer(std::string_view text) {
+    const auto server = parseServer(text);
+    if (server.isLeft()) return false;
+    setProductionServer(server.unsafeGetRight());
+    return true;
+}
+
+void ServerSettings::setProductionServer(const ServerHostAndPort& server) {
+    productionHost = server.host.host;
+    productionPort = server.port;
 }
 
 ServerUrl Initializer::PROD_URL() {

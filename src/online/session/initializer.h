@@ -50,9 +50,14 @@ struct ServerSettings {
     /// A server that never answers fails the request after this long, as "TaskCancelled".
     std::chrono::milliseconds timeout = std::chrono::seconds(100);
 
-    /// Takes "HOST" or "HOST:PORT" as the production server, the port 8080 when none is given; false, with nothing
-    /// changed, for an empty host or a port that is not a number from 1 to 65535.
+    /// The server that "HOST", "HOST:PORT", "[IPV6]" or "[IPV6]:PORT" names, on port 8080 when none is given; a bare
+    /// IPv6 address is a host alone. The host is a name, an IPv4 address or an IPv6 one, kept without its brackets.
+    /// Otherwise, for the player, why it names none: an empty host, one with characters that no host name or address
+    /// has, or a port that is not a number from 1 to 65535.
+    static Either<std::string, ServerHostAndPort> parseServer(std::string_view text);
+    /// Takes what `parseServer` reads as the production server; false, with nothing changed, when it reads none.
     bool setProductionServer(std::string_view text);
+    void setProductionServer(const ServerHostAndPort& server);
 };
 
 /// Makes the process's `Session` and keeps it.

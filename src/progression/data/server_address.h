@@ -28,7 +28,11 @@ struct ServerHostAndPort {
 
     static const ISerializedRW<ServerHostAndPort>& rw();
     std::string asString() const { return format("{0}:{1}", host.host, port.port); }
-    Url httpUrl() const { return Url(format("https://{0}:{1}", host.host, port.port)); }
+    /// An IPv6 address in brackets, as a URL writes it.
+    Url httpUrl() const {
+        const bool bracketed = host.host.find(':') != std::string::npos;
+        return Url(format("https://{0}{1}{2}:{3}", bracketed ? "[" : "", host.host, bracketed ? "]" : "", port.port));
+    }
 };
 
 struct ServerUrl {

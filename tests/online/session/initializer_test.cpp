@@ -67,6 +67,30 @@ TEST(ServerSettings, TakeTheServerOfTheCommandLineWithItsPortOrTheDefaultOne) {
         {"10.81.0.1:65536", None},
         {"10.81.0.1:90x", None},
         {"10.81.0.1:-1", None},
+        // An IPv6 address is kept without its brackets; bare, it is a host alone, never split at a colon.
+        {"[::1]", some(ServerHostAndPort{ServerHost{"::1"}, ServerPort{8080}})},
+        {"[fd00::81:1]:9080", some(ServerHostAndPort{ServerHost{"fd00::81:1"}, ServerPort{9080}})},
+        {"::1", some(ServerHostAndPort{ServerHost{"::1"}, ServerPort{8080}})},
+        {"fd00::81:9080", some(ServerHostAndPort{ServerHost{"fd00::81:9080"}, ServerPort{8080}})},
+        {"game_1.example.", some(ServerHostAndPort{ServerHost{"game_1.example."}, ServerPort{8080}})},
+        {"[::1", None},
+        {"[::1]9080", None},
+        {"[::1]:", None},
+        {"[::1]:65536", None},
+        {"[]:9080", None},
+        {"[10.81.0.1]", None},
+        {"fd00::81::1", None},
+        {"fe80::1%eth0", None},
+        // Characters that no host name or address has: a URL is never built of them.
+        {"game example", None},
+        {"game.example/path", None},
+        {"player@game.example", None},
+        {"game.example?x=1", None},
+        {"game.example#x", None},
+        {"https://game.example", None},
+        {"game..example", None},
+        {".", None},
+        {"game\nexample", None},
     };
     for (const Case& c : cases) {
         ServerSettings settings;
@@ -76,6 +100,9 @@ TEST(ServerSettings, TakeTheServerOfTheCommandLineWithItsPortOrTheDefaultOne) {
                   c.expected.getOrElse(before))
             << c.text;
     }
+    // The URL of an IPv6 host brackets it.
+    EXPECT_EQ(ServerSettings::parseServer("[::1]:9080").unsafeGetRight().httpUrl().url(), "https://[::1]:9080");
+    EXPECT_EQ(ServerSettings::parseServer("10.81.0.1:9080").unsafeGetRight().httpUrl().url(), "https://10.81.0.1:9080");
 }
 
 TEST_F(InitializerTest, ConnectKeepsTheSessionAndAForcedReconnectMakesANewOne) {
