@@ -219,10 +219,13 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
     std::string urls;
     for (const std::string& host : state.playerHosts)
         urls += (urls.empty() ? "" : host == state.playerHosts.back() ? " and " : ", ") + urlOf(host, gamePort());
+    // Without a relay of its own, the players go to one on this host at the relay's port.
+    const std::string relay = state.relay ? format("relay on UDP port {0}", relayPort())
+                                          : format("no relay here, players sent to UDP port {0}", options.relayPort);
     logLine(LogSeverity::Info,
-            format("Game server on {0}, replay sink on port {1}, friend service on port {2}, relay on UDP port {3}, "
-                   "data in {4}; players pass -serverHost {5} -serverCaFile with a copy of {6}",
-                   urls, replayPort(), friendPort(), relayPort(), dataDir.string(), state.playerHosts.front(),
+            format("Game server on {0}, replay sink on port {1}, friend service on port {2}, {3}, data in {4}; players "
+                   "pass -serverHost {5} -serverCaFile with a copy of {6}",
+                   urls, replayPort(), friendPort(), relay, dataDir.string(), state.playerHosts.front(),
                    caFile().string()));
 }
 
