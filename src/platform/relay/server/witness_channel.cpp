@@ -26,7 +26,8 @@ constexpr double retrySeconds = 1;
 /// A server that takes no frame for this long is given up, and connected to again.
 constexpr int answerSeconds = 10;
 /// Challenges of earlier connections that a new one's is checked against: with a connection a `retrySeconds` at
-/// most, those of the last 18 hours that the line broke all the time, in a few MiB.
+/// most, those of the last 18 hours that the line broke all the time, in a few MiB. An older one played back gets a
+/// hello of another run, which its answer is not signed for.
 constexpr std::size_t challengesKept = 1 << 16;
 
 void putNumber(lockstep::Bytes& into, std::uint64_t value, int size) {
@@ -180,7 +181,6 @@ Option<std::int64_t> ServerClock::at(Steady::time_point when) const {
 WitnessSender::WitnessSender(Endpoint server, std::string secret, double keepAliveSeconds)
     : server_(std::move(server)),
       secret_(std::move(secret)),
-      run_(randomRun()),
       keepAliveSeconds_(keepAliveSeconds),
       thread_([this](std::stop_token stop) { run(stop); }) {}
 
@@ -254,13 +254,16 @@ std::string WitnessSender::serve(int socket, const std::stop_token& stop) {
     // Before the hello, which would give what was signed for it once more.
     if (!firstTimeSeen(challenge))
         return "the challenge is one of an earlier connection: another plays back what the server sent";
+    // Drawn for each connection: an answer signed for an earlier one, played back once its challenge is forgotten,
+    // is never taken.
+    const std::uint64_t run = randomRun();
     lockstep::Bytes answer(witness_channel::clockAnswerBytes);
     const auto helloAt = ServerClock::Steady::now();
-    if (!sendAll(socket, witness_channel::helloOf(secret_, challenge, run_)) ||
+    if (!sendAll(socket, witness_channel::helloOf(secret_, challenge, run)) ||
         !receiveAll(socket, answer.data(), answer.size()))
         return "the server refused the relay's hello: are both given the same secret?";
     const auto answeredAt = ServerClock::Steady::now();
-    const auto serverSeconds = witness_channel::clockOfAnswer(secret_, challenge, run_, answer);
+    const auto serverSeconds = witness_channel::clockOfAnswer(secret_, challenge, run, answer);
     if (serverSeconds.isNone()) return "the server's answer to the hello is not signed with the shared secret";
     // The records go on all the same; the clock heard last holds until a later answer comes in time.
     if (const double took = std::chrono::duration<double>(answeredAt - helloAt).count();

@@ -15,15 +15,16 @@ namespace corvex {
 
 /// The channel on which a relay in a process of its own hands the records of its matches to the game server, over
 /// TCP. The server speaks first, with a random challenge of `challengeBytes`. The relay signs in at once with its
-/// hello: the random number of its run (8 bytes big-endian), then the HMAC-SHA256 under the secret that both share of
-/// the challenge, the number 0 (8 bytes big-endian) and its run's number. The server answers with 0, its clock in
-/// seconds since the epoch (8 bytes each, big-endian) and the HMAC-SHA256 of the challenge, the number `clockNumber`,
-/// the run's number and the clock, by which the relay holds the seat tickets' windows to the server's clock, whatever
-/// its own. Then the relay sends frames, each a 4-byte big-endian length, a record in its byte form, and the
-/// HMAC-SHA256 of the challenge, the frame's number (counted from 1 on each connection) and the record; the server
-/// answers each frame that it took with its number. A frame with no record is a keep-alive, which the relay sends when
-/// it has had nothing to send for `keepAliveSeconds`. A hello or frame out of turn, too long or with another code ends
-/// the connection: nobody without the secret can hand the server a record, nor set a relay's clock.
+/// hello: a random number that it draws for the connection, its run (8 bytes big-endian), then the HMAC-SHA256 under
+/// the secret that both share of the challenge, the number 0 (8 bytes big-endian) and its run's number. The server
+/// answers with 0, its clock in seconds since the epoch (8 bytes each, big-endian) and the HMAC-SHA256 of the
+/// challenge, the number `clockNumber`, the run's number and the clock, by which the relay holds the seat tickets'
+/// windows to the server's clock, whatever its own. Then the relay sends frames, each a 4-byte big-endian length, a
+/// record in its byte form, and the HMAC-SHA256 of the challenge, the frame's number (counted from 1 on each
+/// connection) and the record; the server answers each frame that it took with its number. A frame with no record is a
+/// keep-alive, which the relay sends when it has had nothing to send for `keepAliveSeconds`. A hello or frame out of
+/// turn, too long or with another code ends the connection: nobody without the secret can hand the server a record, nor
+/// set a relay's clock.
 namespace witness_channel {
 constexpr std::size_t challengeBytes = 32;
 constexpr std::size_t macBytes = 32;
@@ -119,14 +120,12 @@ private:
     void run(const std::stop_token& stop);
     /// One connection, until it fails or `stop`; its reason for the log.
     std::string serve(int socket, const std::stop_token& stop);
-    /// Whether no earlier connection of this run was given `challenge`, which it notes: the server draws a new one for
+    /// Whether no earlier connection was given `challenge`, which it notes: the server draws a new one for
     /// each, so that one seen before comes from another that plays back what the server once sent.
     bool firstTimeSeen(lockstep::ByteView challenge);
 
     Endpoint server_;
     std::string secret_;
-    /// The random number of this run, in each hello.
-    std::uint64_t run_;
     ServerClock clock_;
     double keepAliveSeconds_;
     mutable std::mutex mutex_;
@@ -135,7 +134,7 @@ private:
     std::uint64_t nextSince_ = 0;
     std::uint64_t taken_ = 0;
     std::uint64_t failures_ = 0;
-    /// The challenges of this run's latest connections, by their first 8 bytes, on the sender's thread alone.
+    /// The challenges of the latest connections, by their first 8 bytes, on the sender's thread alone.
     std::unordered_set<std::uint64_t> challenges_;
     std::deque<std::uint64_t> challengesInOrder_;
     std::jthread thread_;
