@@ -321,6 +321,43 @@ TEST(Lobby, ATicketShownOnManyConnectionsKeepsThePlaceOfTheNewestThatShowedItAlo
     EXPECT_EQ(seated[1]->client.state(), ClientState::InLobby);
 }
 
+/// A matched pair plays and goes back to the lobby, while copies of its tickets are shown on new connections: one of
+/// Alpha's in the match takes no seat of a player that is heard, and those of Bravo's once the match is over keep no
+/// place from newcomers, nor take Bravo's own.
+TEST(Lobby, CopiesOfATicketShownInItsMatchOrAfterItTakeNeitherTheSeatNorThePlaceOfItsPlayer) {
+    const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
+    RelayServer server({.bind = {"127.0.0.1", 0},
+                        .maxClients = 4,
+                        .lobbySeconds = 60,
+                        .logEvents = false,
+                        .arbiter = {.startDelay = 0.2},
+                        .seatTickets = tickets});
+    Crowd crowd{.alsoUpdate = [&] { server.poll(); }};
+    const ClientSettings settings{{"127.0.0.1", server.port()}};
+    const std::vector<TestPlayer*> pair = seatAndPlay(crowd, settings.nameServer, "match", *tickets);
+    ASSERT_TRUE(pair[0]->client.inRoom() && pair[1]->client.inRoom());
+    const auto showTheTicketOf = [&](const char* player) {
+        return &crowd.enter(crowd.connect(settings, player), "match", {}, tickets->issue(seatFor("match", player)));
+    };
+
+    const TestPlayer* during = showTheTicketOf("alpha");
+    EXPECT_FALSE(during->client.inRoom());
+    EXPECT_EQ(during->refusal, seatHeldRefusal);
+    EXPECT_TRUE(pair[0]->client.inRoom());
+    for (auto* player : pair) player->client.leaveRoom();
+    crowd.runUntil([&] {
+        return server.roomCount() == 0 &&
+               std::ranges::all_of(pair, [](auto* player) { return player->client.state() == ClientState::InLobby; });
+    });
+
+    for (int copy = 0; copy < 3; ++copy) EXPECT_EQ(showTheTicketOf("bravo")->refusal, matchOverRefusal) << copy;
+    // Each takes the place of a copy, of Alpha, whose ticket a newer connection showed, or of an outsider before it.
+    for (int outsider = 0; outsider < 6; ++outsider) {
+        EXPECT_EQ(crowd.connect(settings, format("outsider {0}", outsider)).lastNews(), "lobby") << outsider;
+        EXPECT_EQ(pair[1]->client.state(), ClientState::InLobby) << outsider;
+    }
+}
+
 /// A crowd that holds one player's valid ticket shows it from 1,200 addresses of 150 networks, each connection asking
 /// for the ticket's room every 2 s and opened again the moment it is let go, beside ticketless outsiders from 800 more,
 /// at a relay of 1,000 places: the copies of the ticket keep no places of their own, and a matched pair behind one
