@@ -82,6 +82,20 @@ TEST_F(Corvex, ASilenceIsUnansweredOnlyWhereNothingAnswered) {
     settings.regions = {{CloudRegionCode::eu, "default", silentEndpoint.ToString()}};
     EXPECT_EQ(pingsFrom(corvex::RelayServerThread(settings).endpoint()).leftOrThrow(),
               (PingFailure{"All region pings == timeout!", false}));
+
+    // The line drops once the name server has listed the regions, as the first ping reaches the relay: the name server
+    // is silent too by the time the pings fail, so the relays are not what failed.
+    corvex::UdpSocket relay(corvex::UdpSocket::Address::of({"127.0.0.1", 0}));
+    settings.regions = {{CloudRegionCode::eu, "default", corvex::Endpoint{"127.0.0.1", relay.port()}.ToString()}};
+    corvex::RelayServerThread nameServer(settings);
+    const Future<RegionPings> pings = collectRegionPings({nameServer.endpoint()}, vrk::Log::d());
+    corvex::UdpSocket::Address from;
+    Bytes datagram;
+    stepUntil([&] {
+        if (relay.receive(from, datagram)) nameServer.pause();
+        return pings.isCompleted();
+    });
+    EXPECT_EQ(pings.value().get().leftOrThrow(), (PingFailure{"All region pings == timeout!", true}));
 }
 
 /// The serial of a ping is the next of the one before: whoever sees one can send the answer to the next ahead of it,

@@ -121,17 +121,26 @@ Routine collect(Peer peer, ILog& log, Promise<RegionPings> result) {
 
     debug(log, "Getting pings");
     const auto firstFailure = std::make_shared<std::string>();
-    getPings(peer->availableRegions().get(), log, firstFailure)
-        .onComplete([result, firstFailure](const std::vector<RegionAndPing>& pings) {
-            const bool allSilent =
-                std::ranges::all_of(pings, [](const RegionAndPing& ping) { return ping.pingMs == timeoutMs; });
-            if (!allSilent) return result.complete(RegionPings::Right(pings));
-            // A ping that failed, as a refused one does, says why. Either way the name server answered with the
-            // regions, so the line works and it is the relays that do not.
-            result.complete(RegionPings::Left(
-                firstFailure->empty() ? PingFailure{"All region pings == timeout!"}
-                                      : PingFailure{format("All region pings failed: {0}", *firstFailure)}));
-        });
+    const Future<std::vector<RegionAndPing>> measured = getPings(peer->availableRegions().get(), log, firstFailure);
+    // Each ping keeps its own limit, so the wait ends by itself.
+    co_yield frameRoutineWait(measured);
+    const std::vector<RegionAndPing> pings = measured.value().get();
+    const bool allSilent =
+        std::ranges::all_of(pings, [](const RegionAndPing& ping) { return ping.pingMs == timeoutMs; });
+    if (!allSilent) co_return result.complete(RegionPings::Right(pings));
+    // A ping that failed, as a refused one does, says why, and is the relay's.
+    if (!firstFailure->empty())
+        co_return result.complete(RegionPings::Left({format("All region pings failed: {0}", *firstFailure)}));
+    // The name server answered before the pings, but a line may drop in between: only a name server that still
+    // answers now, if only with a refusal, says that the line works and it is the relays that do not.
+    debug(log, "Connecting to name server again");
+    bool silent = true;
+    if (peer->connectToNameServer()) {
+        co_yield waitUpToTimeout(connectedOrLost);
+        const auto cause = peer->lastLoss();
+        silent = !isConnected() && (cause.isNone() || cause.get() == corvex::DisconnectCause::Timeout);
+    }
+    result.complete(RegionPings::Left({"All region pings == timeout!", silent}));
 }
 
 } // namespace

@@ -16,7 +16,8 @@ struct RegionAndPing {
 };
 
 /// Why a measurement failed. `unanswered`: nothing came back at all, neither an answer nor a refusal, as over a line
-/// that is cut; a refusal or a bad answer means that the line works and the relay does not.
+/// that is cut, or the name server that listed the regions no longer answers once every relay stayed silent, as when
+/// the line drops meanwhile; a refusal or a bad answer means that the line works and the relay does not.
 struct PingFailure {
     std::string text;
     bool unanswered = false;
