@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include "flow/support/main_scene.h"
 #include "flow/window/menu_window_fixture.h"
 #include "menus/framework/message_popup.h"
 #include "menus/framework/simple_screens.h"
@@ -117,7 +118,14 @@ TEST_F(CutLineMenuWindowTest, PlayJustAfterTheLineIsCutSaysItIsTheConnection) {
     bool friendServiceUp = false;
     std::string text;
     run({
-        {"the main screen, then the line cut", atMain, [] { support::setLoopback(false); }},
+        // As soon as the friend service is up, the earliest the case can start: the menu's own measurement has most
+        // likely not reached the name server yet.
+        {"the menu with the friend service up, then the line cut",
+         [] {
+             const auto* menu = menuControllerOrNull();
+             return menu && menu->session->friendService()->connectedAndLoggedInBoolRx.value();
+         },
+         [] { support::setLoopback(false); }},
         click(
             "the play button", [] { return controller().screens->backing->mainScreen->buttonPlay; },
             [&] {
