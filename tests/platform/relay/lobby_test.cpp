@@ -1,4 +1,5 @@
 #include <functional>
+#include <ranges>
 
 #include <gmock/gmock.h>
 
@@ -200,6 +201,50 @@ TEST(Lobby, AnOutsiderAskingForARoomWithoutATicketAgainAndAgainGivesItsPlaceToAN
         runUntil({&outsider, &newcomer}, [&] { return newcomer.heardOf(wire::Type::LobbyJoined) || newcomer.gone; }));
     EXPECT_TRUE(newcomer.heardOf(wire::Type::LobbyJoined)) << "turned away, the relay full of the outsider";
     EXPECT_TRUE(runUntil({&outsider, &newcomer}, [&] { return outsider.gone; }));
+}
+
+/// A relay on two addresses keeps slots free at each of them: silent connections that fill the slots of one let go of
+/// that address's oldest, never of a client of the other, where nearly every slot is free, however long it waited.
+TEST(Lobby, SilentConnectionsFillingTheSlotsOfOneAddressLetNoClientOfAnotherGo) {
+    RelayServer server({.bind = {"127.0.0.2", 0},
+                        .alsoHosts = {"127.0.0.1"},
+                        .maxClients = 1,
+                        .connectionsPerAddress = {},
+                        .logEvents = false});
+    struct Silent {
+        std::unique_ptr<wire::Host> host;
+        bool connected = false, gone = false;
+        void update() {
+            host->exchange();
+            for (wire::HostEvent event; host->nextEvent(event);) {
+                if (event.kind == wire::HostEvent::Kind::Connected) connected = true;
+                if (event.kind == wire::HostEvent::Kind::Disconnected) gone = true;
+            }
+            host->flush();
+        }
+    };
+    std::vector<Silent> silent;
+    const auto runUntil = [&](const std::function<bool()>& done) {
+        for (const double end = lockstep::realSeconds() + 10; !done() && lockstep::realSeconds() < end;) {
+            for (Silent& one : silent) one.update();
+            server.poll();
+        }
+        return done();
+    };
+    silent.push_back({wire::Host::connect({"127.0.0.1", server.port()}, 10'000)});
+    ASSERT_TRUE(runUntil([&] { return silent.front().connected; }));
+
+    // 1 + 64 slots at each address, of which the relay keeps 8 free; one address holds no more than 8 without a hello.
+    constexpr int addresses = 10, each = 6;
+    for (int address = 1; address <= addresses; ++address)
+        for (int connection = 0; connection < each; ++connection)
+            silent.push_back({wire::Host::connect({"127.0.0.2", server.port()}, 10'000,
+                                                  UdpSocket::Address::of({format("127.0.3.{0}", address), 0}))});
+    const auto goneAtTheFullAddress = [&] {
+        return std::ranges::count_if(silent | std::views::drop(1), [](const Silent& one) { return one.gone; });
+    };
+    ASSERT_TRUE(runUntil([&] { return goneAtTheFullAddress() > 0; })) << "the relay kept no slot free";
+    EXPECT_FALSE(silent.front().gone) << "let go of a client at the address whose slots are free";
 }
 
 /// Outsiders from the many addresses of one network, one an address, count as one: together they hold one network's

@@ -29,18 +29,6 @@ void ListeningHosts::setAdmission(const std::function<bool(std::uint32_t ip)>& a
     for (const auto& host : hosts_) host->setAdmission(admit);
 }
 
-std::size_t ListeningHosts::freeSlots() const {
-    std::size_t fewest = perHost_;
-    for (const auto& host : hosts_) fewest = std::min(fewest, host->freeSlots());
-    return fewest;
-}
-
-std::size_t ListeningHosts::dropHandshakesOlderThan(double seconds) {
-    std::size_t dropped = 0;
-    for (const auto& host : hosts_) dropped += host->dropHandshakesOlderThan(seconds);
-    return dropped;
-}
-
 void ListeningHosts::wait(int milliseconds) {
     if (hosts_.size() == 1) return hosts_.front()->wait(milliseconds);
     wire::Host::waitAny(waited_, milliseconds);

@@ -34,9 +34,14 @@ public:
     /// Asked by every host, as `wire::Host::setAdmission` is.
     void setAdmission(const std::function<bool(std::uint32_t ip)>& admit);
 
-    /// The fewest that a new arrival at any one address could take.
-    std::size_t freeSlots() const;
-    std::size_t dropHandshakesOlderThan(double seconds);
+    /// The hosts, numbered from 0 in the order of `at` and then `alsoHosts`, each with slots of its own.
+    std::size_t hostCount() const { return hosts_.size(); }
+    std::size_t hostIndexOf(wire::ConnectionId connection) const { return connection / perHost_; }
+    /// The slots that a new arrival at the address of host `index` could take.
+    std::size_t freeSlots(std::size_t index) const { return hosts_.at(index)->freeSlots(); }
+    std::size_t dropHandshakesOlderThan(std::size_t index, double seconds) {
+        return hosts_.at(index)->dropHandshakesOlderThan(seconds);
+    }
     UdpSocket::Address remoteAddress(wire::ConnectionId connection) const {
         return hostOf(connection).remoteAddress(local(connection));
     }

@@ -217,7 +217,7 @@ bool RelayServer::placeFor(const Client& newcomer) {
     return true;
 }
 
-bool RelayServer::giveWay(Option<std::uint32_t> network) {
+bool RelayServer::giveWay(Option<std::uint32_t> network, Option<std::size_t> atHost) {
     // A player on its way to its seat shows its ticket a round trip after it entered the lobby, and the newest
     // connection to have shown it is never let go for a newcomer. Of the others, one that has waited long enough to
     // have shown a ticket is the least likely to be a player, above all of a network that holds many such. While a
@@ -233,7 +233,8 @@ bool RelayServer::giveWay(Option<std::uint32_t> network) {
     std::tuple<bool, std::size_t, double> chosenOrder;
     for (auto& [connection, client] : clients_) {
         if (client.hello.isNone() || (client.enteredRoom && (client.room || !client.superseded)) || client.ticketed ||
-            client.asking || (network && networkOf(client.address.ip) != network.get()))
+            client.asking || (network && networkOf(client.address.ip) != network.get()) ||
+            (atHost && host_->hostIndexOf(connection) != atHost.get()))
             continue;
         if (const auto ordered = order(client); !chosen || ordered > chosenOrder) {
             chosen = &client;
@@ -452,20 +453,26 @@ void RelayServer::dropLingerers() {
 }
 
 void RelayServer::keepSlotsFree() {
-    while (host_->freeSlots() < slotsKeptFree) {
+    for (std::size_t host = 0; host < host_->hostCount(); ++host) keepSlotsFreeAt(host);
+}
+
+void RelayServer::keepSlotsFreeAt(std::size_t host) {
+    while (host_->freeSlots(host) < slotsKeptFree) {
         // One that has said nothing at all goes before one that is on its way to the lobby.
         const auto waitedLonger = [](const Client& one, const Client& other) {
             return std::pair(one.spoke, one.connectedAt) < std::pair(other.spoke, other.connectedAt);
         };
         const Client* longest = nullptr;
         for (const auto& [connection, client] : clients_) {
-            if (client.hello.isNone() && (!longest || waitedLonger(client, *longest))) longest = &client;
+            if (client.hello.isNone() && host_->hostIndexOf(connection) == host &&
+                (!longest || waitedLonger(client, *longest)))
+                longest = &client;
         }
         // One that had its place in the lobby and never entered a room goes before one that is still on its way.
-        if ((!longest || longest->spoke) && giveWay(None)) continue;
+        if ((!longest || longest->spoke) && giveWay(None, some(host))) continue;
         if (!longest) {
             // Handshakes that a slow line may still complete give way last.
-            if (host_->dropHandshakesOlderThan(settings_.handshakeTimeoutMs / 1000.0) == 0) return;
+            if (host_->dropHandshakesOlderThan(host, settings_.handshakeTimeoutMs / 1000.0) == 0) return;
             continue;
         }
         abort(*longest, DisconnectCause::MaxCcuReached, "Its slot went to a newcomer.");

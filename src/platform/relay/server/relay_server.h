@@ -90,8 +90,8 @@ private:
     /// Lets a client go that waits in the lobby without ever having entered a room (or that left it, its ticket shown
     /// since on a newer connection), nor kept by a ticket that it showed, of `network` or of any: one that has had the
     /// time to show its ticket before one that has not, then of the network that has the most newcomers, the longest
-    /// waiting first. False when there is none.
-    bool giveWay(Option<std::uint32_t> network);
+    /// waiting first; of the listening host `atHost` alone, when given. False when there is none.
+    bool giveWay(Option<std::uint32_t> network, Option<std::size_t> atHost = None);
     void joinRoom(Client& client, wire::JoinRoom request);
     /// Lets the ticket of `seat` keep `client` in the lobby, and no longer the connection that showed it before.
     void shield(Client& client, const SeatTicket& seat);
@@ -110,8 +110,10 @@ private:
     /// As `drop`, but frees the slot at once, since the other side is not expected to answer.
     void abort(const Client& client, DisconnectCause cause, std::string_view reason);
     void dropLingerers();
-    /// Lets the connection that has waited longest without a hello give way while slots run short.
+    /// Lets the connection that has waited longest without a hello give way while slots run short, at each listening
+    /// host from its own clients, as another host's slots free none of its own.
     void keepSlotsFree();
+    void keepSlotsFreeAt(std::size_t host);
     /// Hands the witness the records of the matches that changed, each at most once a `witnessSeconds`.
     void witnessRooms();
     void endAbandonedRooms();
