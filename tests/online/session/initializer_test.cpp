@@ -91,7 +91,21 @@ TEST(ServerSettings, TakeTheServerOfTheCommandLineWithItsPortOrTheDefaultOne) {
         {"game..example", None},
         {".", None},
         {"game\nexample", None},
+        // Escapes and bytes outside ASCII, which a URL would decode or the resolver read otherwise.
+        {"game.ex%61mple", None},
+        {"[::1%25lo]", None},
+        {"b\xc3\xbc"
+         "cher.example",
+         None},
+        {"game.example:\xd9\xa1", None},
     };
+    const std::string longestName =
+        std::string(63, 'a') + '.' + std::string(63, 'b') + '.' + std::string(63, 'c') + '.' + std::string(61, 'd');
+    ASSERT_EQ(longestName.size(), 253u);
+    EXPECT_TRUE(ServerSettings::parseServer(longestName).isRight());
+    EXPECT_TRUE(ServerSettings::parseServer(longestName + ".").isRight()) << "the root's dot counts for nothing";
+    EXPECT_TRUE(ServerSettings::parseServer(longestName + "d").isLeft());
+    EXPECT_TRUE(ServerSettings::parseServer(std::string(64, 'a') + ".example").isLeft());
     for (const Case& c : cases) {
         ServerSettings settings;
         const ServerHostAndPort before{ServerHost{settings.productionHost}, settings.productionPort};
