@@ -89,20 +89,32 @@ void writeCertificate(const std::filesystem::path& file, X509* certificate) {
     if (!written) failTls("cannot write " + file.string());
 }
 
-Key readKey(const std::filesystem::path& file) {
+/// Null when the file is missing or holds no key.
+Key readKeyIfAny(const std::filesystem::path& file) {
     FILE* in = std::fopen(file.c_str(), "r");
-    if (!in) failTls("cannot read " + file.string());
+    if (!in) return Key(nullptr, EVP_PKEY_free);
     Key key(PEM_read_PrivateKey(in, nullptr, nullptr, nullptr), EVP_PKEY_free);
     std::fclose(in);
+    return key;
+}
+
+Key readKey(const std::filesystem::path& file) {
+    Key key = readKeyIfAny(file);
     if (!key) failTls("cannot read " + file.string());
     return key;
 }
 
-Certificate readCertificate(const std::filesystem::path& file) {
+/// Null when the file is missing or holds no certificate.
+Certificate readCertificateIfAny(const std::filesystem::path& file) {
     FILE* in = std::fopen(file.c_str(), "r");
-    if (!in) failTls("cannot read " + file.string());
+    if (!in) return Certificate(nullptr, X509_free);
     Certificate certificate(PEM_read_X509(in, nullptr, nullptr, nullptr), X509_free);
     std::fclose(in);
+    return certificate;
+}
+
+Certificate readCertificate(const std::filesystem::path& file) {
+    Certificate certificate = readCertificateIfAny(file);
     if (!certificate) failTls("cannot read " + file.string());
     return certificate;
 }
@@ -240,9 +252,11 @@ void makeServerCertificate(const CertificateFiles& files, const CertificateNames
 
 /// Whether the stored certificate names all of `names`, was signed by the stored authority and has not expired.
 bool serverCertificateFits(const CertificateFiles& files, const CertificateNames& names) {
-    if (!std::filesystem::exists(files.serverCertificate) || !std::filesystem::exists(files.serverKey)) return false;
     const Certificate authority = readCertificate(files.authorityCertificate);
-    const Certificate certificate = readCertificate(files.serverCertificate);
+    // One damaged, or a key that is not the certificate's, is made anew as a missing one is.
+    const Certificate certificate = readCertificateIfAny(files.serverCertificate);
+    const Key key = readKeyIfAny(files.serverKey);
+    if (!certificate || !key || X509_check_private_key(certificate.get(), key.get()) != 1) return false;
     Key authorityKey(X509_get_pubkey(authority.get()), EVP_PKEY_free);
     if (X509_verify(certificate.get(), authorityKey.get()) != 1) return false;
     if (X509_cmp_current_time(X509_get0_notAfter(certificate.get())) <= 0) return false;
@@ -296,6 +310,14 @@ CertificateFiles ensureCertificates(const std::filesystem::path& folder, const C
     const bool haveAuthority =
         std::filesystem::exists(files.authorityCertificate) && std::filesystem::exists(files.authorityKey);
     if (!haveAuthority) makeAuthority(files);
+    // A certificate signed with another authority's key would be refused by every player that trusts this one. Never
+    // made anew here, as the players hold copies of it.
+    if (X509_check_private_key(readCertificate(files.authorityCertificate).get(), readKey(files.authorityKey).get()) !=
+        1)
+        failTls(
+            format("{0} is not the certificate of the key in {1}: put back the pair as it was, or remove both for a "
+                   "new authority that every player must be given again",
+                   files.authorityCertificate.string(), files.authorityKey.string()));
     if (!haveAuthority || !serverCertificateFits(files, names)) makeServerCertificate(files, names);
     return files;
 }

@@ -45,8 +45,9 @@ CertificateNames certificateNames(std::string_view host, const std::vector<std::
 CertificateNames certificateNames(std::string_view host, const std::vector<std::string>& publicHosts = {});
 
 /// Makes the authority in `folder` when it is missing, else keeps it, so that a client that trusts the authority once
-/// trusts every restart. Keeps the stored server certificate while it was signed by that authority, has not expired
-/// and names all of `names`; else signs a new one. Throws `InvalidOperationException`.
+/// trusts every restart, and refuses one whose certificate is not its key's. Keeps the stored server certificate while
+/// it can be read, goes with its key, was signed by that authority, has not expired and names all of `names`; else
+/// signs a new one. Throws `InvalidOperationException`.
 CertificateFiles ensureCertificates(const std::filesystem::path& folder, const CertificateNames& names);
 /// For a server that listens on `host`.
 CertificateFiles ensureCertificates(const std::filesystem::path& folder, std::string_view host = "127.0.0.1",

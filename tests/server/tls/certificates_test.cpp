@@ -1,5 +1,7 @@
 #include "server/tls/certificates.h"
 
+#include <fstream>
+
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
@@ -101,6 +103,42 @@ TEST(Certificates, AStoredCertificateIsKeptWhileItFitsAndRemadeUnderTheSameAutho
         for (const std::string& name : names.addresses)
             EXPECT_TRUE(verifiesAs("127.0.0.1", echo.listener.port(), playersCopy, name)) << what << ": " << name;
     }
+}
+
+TEST(Certificates, ADamagedOrSwappedServerCertificateIsRemadeAndAnAuthorityOfAnotherKeyIsRefused) {
+    DataDir data, other;
+    const CertificateNames names{{"localhost"}, {"127.0.0.1"}};
+    const CertificateFiles certificates = ensureCertificates(data.path(), names);
+    const CertificateFiles others = ensureCertificates(other.path(), names);
+    const std::string authority = readFile(certificates.authorityCertificate);
+    const auto overwrite = [](const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    };
+    const struct {
+        const char* what;
+        fs::path file;
+        std::string text;
+    } damages[] = {
+        {"a certificate that holds none", certificates.serverCertificate, "not a certificate\n"},
+        {"a key that holds none", certificates.serverKey, ""},
+        {"another certificate's key", certificates.serverKey, readFile(others.serverKey)},
+        {"another authority's certificate", certificates.serverCertificate, readFile(others.serverCertificate)},
+    };
+    for (const auto& [what, file, text] : damages) {
+        overwrite(file, text);
+        EXPECT_NO_THROW(ensureCertificates(data.path(), names)) << what;
+        EXPECT_EQ(readFile(certificates.authorityCertificate), authority) << what;
+        EchoListener echo(certificates);
+        EXPECT_TRUE(verifiesAs("127.0.0.1", echo.listener.port(), certificates.authorityCertificate, "127.0.0.1"))
+            << what;
+    }
+
+    // An authority whose certificate is not its key's would sign what its players refuse: never taken, nor made anew
+    // in place of the one that they trust.
+    overwrite(certificates.authorityCertificate, readFile(others.authorityCertificate));
+    const std::string server = readFile(certificates.serverCertificate);
+    EXPECT_THROW(ensureCertificates(data.path(), names), InvalidOperationException);
+    EXPECT_EQ(readFile(certificates.serverCertificate), server);
 }
 
 TEST(Certificates, AServerOnEveryInterfaceNamesEachAddressOfThem) {
