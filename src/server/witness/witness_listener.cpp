@@ -15,6 +15,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -137,8 +138,15 @@ int listenOn(const std::string& host, int port, in_addr& address) {
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_port = htons(std::uint16_t(port));
-    if (::inet_pton(AF_INET, host.c_str(), &at.sin_addr) != 1)
-        fail<InvalidOperationException>("The witness channel cannot listen on '{0}'", host);
+    if (::inet_pton(AF_INET, host.c_str(), &at.sin_addr) != 1) {
+        // A name, as "localhost", listens at its first IPv4 address, as the relay and the TLS listeners do.
+        const addrinfo hints{.ai_family = AF_INET, .ai_socktype = SOCK_STREAM};
+        addrinfo* found = nullptr;
+        if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+            fail<InvalidOperationException>("The witness channel cannot listen on '{0}'", host);
+        at.sin_addr = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr;
+        ::freeaddrinfo(found);
+    }
     address = at.sin_addr;
     const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int on = 1;

@@ -268,6 +268,20 @@ TEST(WitnessChannel, AServerOpenedOnAnAddressTakesTheRecordsOfRelaysThereAndOnTh
     }
 }
 
+TEST(WitnessChannel, AServerOnANamedHostTakesTheRecordsOfRelaysAtTheAddressThatItNames) {
+    // As its other services, which take the same --host, listen there.
+    const ServerFixture fixture([] {
+        LocalServerOptions options = quiet();
+        options.host = "localhost";
+        options.witnessPort = some(0);
+        options.witnessSecret = std::string(secret);
+        return options;
+    }());
+    corvex::WitnessSender relay({"127.0.0.1", std::uint16_t(fixture.server->witnessPort())}, std::string(secret));
+    relay.send(sample("room at localhost", 30));
+    EXPECT_TRUE(eventually([&] { return relay.taken() == 1; })) << "failures " << relay.failures();
+}
+
 TEST(WitnessChannel, ASignedFrameSentAgainOnAnotherConnectionOrOutOfTurnIsRefused) {
     Heard heard;
     const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear());
