@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/engine/loop/frame_loop.h"
@@ -47,11 +50,17 @@ bool writeAndSync(int descriptor, std::string_view bytes) {
     return fsync(descriptor) == 0;
 }
 
+// A temporary's name is the file's, a dot and as many of these as the template has X.
+constexpr std::string_view temporarySuffix = ".XXXXXX";
+constexpr std::string_view temporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 bool replaceFile(const std::string& file, std::string_view bytes) {
-    // A new file for the owner only, with a name that no second copy of the program shares.
-    auto temporary = file + ".XXXXXX";
+    // A new file for the owner only, with a name that no second copy of the program shares. It is locked while it is
+    // written so that a second copy starting meanwhile does not take it for a leftover.
+    auto temporary = file + std::string(temporarySuffix);
     const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
     if (descriptor < 0) return false;
+    flock(descriptor, LOCK_EX);
     const bool written = writeAndSync(descriptor, bytes);
     if (close(descriptor) != 0 || !written || rename(temporary.c_str(), file.c_str()) != 0) {
         unlink(temporary.c_str());
@@ -64,9 +73,40 @@ bool replaceFile(const std::string& file, std::string_view bytes) {
     return true;
 }
 
+bool isTemporaryOf(const std::string& name, const std::string& fileName) {
+    if (name.size() != fileName.size() + temporarySuffix.size() || !name.starts_with(fileName)) return false;
+    const std::string_view suffix = std::string_view(name).substr(fileName.size());
+    return suffix[0] == '.' && suffix.find_first_not_of(temporaryLetters, 1) == suffix.npos;
+}
+
+// A process ended between writing a temporary and renaming it leaves the temporary behind, beside the whole old file.
+void removeLeftoverTemporaries(const std::string& file) {
+    const fs::path path(file);
+    const std::string fileName = path.filename().string();
+    if (fileName.empty()) return;
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code error;
+    std::vector<fs::path> leftovers;
+    for (auto entry = fs::directory_iterator(folder, error); !error && entry != fs::directory_iterator();
+         entry.increment(error)) {
+        if (isTemporaryOf(entry->path().filename().string(), fileName)) leftovers.push_back(entry->path());
+    }
+    for (const auto& leftover : leftovers) {
+        const int descriptor = open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (descriptor < 0) continue;
+        struct stat status {};
+        // One being written by a second copy of the program is locked.
+        if (fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            unlink(leftover.c_str());
+        }
+        close(descriptor);
+    }
+}
+
 } // namespace
 
 PreferenceStore::PreferenceStore(std::string file) : file_(std::move(file)) {
+    removeLeftoverTemporaries(file_);
     std::error_code error;
     if (!fs::exists(file_, error) && !error) return;
     std::ostringstream contents;

@@ -15,7 +15,8 @@ class PreferenceStore {
 public:
     /// One that lives in memory only.
     PreferenceStore() = default;
-    /// Reads `file`. One that can't be read is set aside under another name, and the store starts empty.
+    /// Reads `file`, after removing the temporaries beside it that an ended process left unrenamed. One that can't be
+    /// read is set aside under another name, and the store starts empty.
     explicit PreferenceStore(std::string file);
 
     std::string getString(std::string_view key, std::string_view defaultValue = {}) const;

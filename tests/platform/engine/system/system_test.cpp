@@ -1,4 +1,9 @@
 #include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/support/engine_test.h"
@@ -30,6 +35,37 @@ TEST_F(SystemTest, PreferencesSurviveExactlyAndStayPrivate) {
     fs::resize_file(file, fs::file_size(file) - 4);
     EXPECT_FALSE(PreferenceStore(file).hasKey("int"));
     EXPECT_TRUE(fs::exists(file + ".unreadable") && !fs::exists(file));
+}
+
+// A process killed between writing a temporary and putting it in place leaves the temporary: the next start removes
+// its own leftovers, and nothing else, not even one that a second copy of the program is writing.
+TEST_F(SystemTest, LeftoverTemporariesOfTheStoreAreRemovedWhenItOpens) {
+    const std::string folder = Application::persistentDataPath() + "/kept";
+    fs::create_directories(folder);
+    const std::string file = folder + "/preferences";
+    PreferenceStore store(file);
+    store.setInt("music", 30);
+    ASSERT_TRUE(store.save());
+    const auto make = [&](const std::string& name) { std::ofstream(folder + "/" + name) << "preferences 1\n"; };
+    for (const char* name : {"preferences.LGnhN0", "preferences.aaaaaa", "preferences.Z9Z9Z9"}) make(name);
+    const std::vector<std::string> kept = {"preferences",        "preferences.LGnhN",      "preferences.LGnhN01",
+                                           "preferences.LG-hN0", "preferences_LGnhN0",     "preferences.unreadable",
+                                           "other.LGnhN0",       "preferences.LGnhN0.txt", "xpreferences.LGnhN0",
+                                           "preferences.Folder", "preferences.linked",     "preferences.Locked"};
+    for (size_t index = 1; index < kept.size(); ++index) {
+        if (!kept[index].ends_with("Folder") && !kept[index].ends_with("linked")) make(kept[index]);
+    }
+    fs::create_directory(folder + "/preferences.Folder");
+    fs::create_symlink(folder + "/other.LGnhN0", folder + "/preferences.linked");
+    const int writing = open((folder + "/preferences.Locked").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(writing, LOCK_EX), 0);
+
+    EXPECT_EQ(PreferenceStore(file).getInt("music"), 30);
+    close(writing);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_THAT(left, testing::UnorderedElementsAreArray(kept));
+    fs::remove_all(folder);
 }
 
 TEST_F(SystemTest, PausingSavesThePreferences) {
