@@ -167,10 +167,14 @@ public:
     ~ServerInPlace() { ::close(listening_); }
 
     std::uint16_t port() const { return port_; }
+    /// The relay's steady clock, which a held answer moves on by the time it was held.
+    std::chrono::steady_clock::time_point now() const {
+        return std::chrono::steady_clock::now() + std::chrono::milliseconds(aheadMs_.load());
+    }
 
-    /// The next connection of the relay: sends it `challenge` and, for its hello, `answer(hello)` after `hold`, then
-    /// closes it. True once the relay went on after the answer, as its first keep-alive shows; false when it closed
-    /// the connection first.
+    /// The next connection of the relay: sends it `challenge` and, for its hello, `answer(hello)` once `hold` has
+    /// passed on the relay's clock, then closes it. True once the relay went on after the answer, as its first
+    /// keep-alive shows; false when it closed the connection first.
     bool serve(lockstep::ByteView challenge, const std::function<lockstep::Bytes(lockstep::ByteView)>& answer,
                std::chrono::milliseconds hold = {}) {
         pollfd waiting{listening_, POLLIN, 0};
@@ -185,7 +189,7 @@ public:
             ::send(connection, challenge.data(), challenge.size(), MSG_NOSIGNAL) == ssize_t(challenge.size()) &&
             receive(connection, hello);
         if (wentOn) {
-            std::this_thread::sleep_for(hold);
+            aheadMs_ += hold.count();
             const lockstep::Bytes answered = answer(hello);
             wentOn = ::send(connection, answered.data(), answered.size(), MSG_NOSIGNAL) == ssize_t(answered.size()) &&
                      receive(connection, keepAlive);
@@ -207,6 +211,7 @@ private:
 
     int listening_ = -1;
     std::uint16_t port_ = 0;
+    std::atomic<std::int64_t> aheadMs_ = 0;
 };
 
 /// The relay's reading of the server's clock is that of the newest answer, earlier or later, that came in time for a
@@ -215,8 +220,9 @@ private:
 TEST(WitnessChannel, ARelayTakesTheClockOfTheNewestAnswerThatCameInTimeToAChallengeNeverSeenBefore) {
     namespace channel = corvex::witness_channel;
     ServerInPlace server;
-    corvex::WitnessSender sender({"127.0.0.1", server.port()}, std::string(secret), 0.05);
-    const auto heardNow = [&] { return sender.serverClock().at(std::chrono::steady_clock::now()).getOrElse(0); };
+    corvex::WitnessSender sender({"127.0.0.1", server.port()}, std::string(secret), 0.05,
+                                 [&server] { return server.now(); });
+    const auto heardNow = [&] { return sender.serverClock().at(server.now()).getOrElse(0); };
     // Within the time that this test takes.
     const auto near = [](std::int64_t seconds) {
         return ::testing::AllOf(::testing::Ge(seconds), ::testing::Lt(seconds + 60));

@@ -178,10 +178,11 @@ Option<std::int64_t> ServerClock::at(Steady::time_point when) const {
         std::int64_t(std::floor(std::chrono::duration<double>(when.time_since_epoch()).count() + offset_.get())));
 }
 
-WitnessSender::WitnessSender(Endpoint server, std::string secret, double keepAliveSeconds)
+WitnessSender::WitnessSender(Endpoint server, std::string secret, double keepAliveSeconds, Now now)
     : server_(std::move(server)),
       secret_(std::move(secret)),
       keepAliveSeconds_(keepAliveSeconds),
+      now_(now ? std::move(now) : Now(&ServerClock::Steady::now)),
       thread_([this](std::stop_token stop) { run(stop); }) {}
 
 WitnessSender::~WitnessSender() {
@@ -258,11 +259,11 @@ std::string WitnessSender::serve(int socket, const std::stop_token& stop) {
     // is never taken.
     const std::uint64_t run = randomRun();
     lockstep::Bytes answer(witness_channel::clockAnswerBytes);
-    const auto helloAt = ServerClock::Steady::now();
+    const auto helloAt = now_();
     if (!sendAll(socket, witness_channel::helloOf(secret_, challenge, run)) ||
         !receiveAll(socket, answer.data(), answer.size()))
         return "the server refused the relay's hello: are both given the same secret?";
-    const auto answeredAt = ServerClock::Steady::now();
+    const auto answeredAt = now_();
     const auto serverSeconds = witness_channel::clockOfAnswer(secret_, challenge, run, answer);
     if (serverSeconds.isNone()) return "the server's answer to the hello is not signed with the shared secret";
     // The records go on all the same; the clock heard last holds until a later answer comes in time.

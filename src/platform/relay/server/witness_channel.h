@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -91,8 +92,12 @@ class WitnessSender {
 public:
     static constexpr std::size_t maxWaiting = 4096;
 
-    /// A keep-alive goes after `keepAliveSeconds` without a record.
-    WitnessSender(Endpoint server, std::string secret, double keepAliveSeconds = witness_channel::keepAliveSeconds);
+    using Now = std::function<ServerClock::Steady::time_point()>;
+
+    /// A keep-alive goes after `keepAliveSeconds` without a record. `now` is the steady clock that times the server's
+    /// answers, the system's when empty.
+    WitnessSender(Endpoint server, std::string secret, double keepAliveSeconds = witness_channel::keepAliveSeconds,
+                  Now now = {});
     ~WitnessSender();
 
     WitnessSender(const WitnessSender&) = delete;
@@ -128,6 +133,7 @@ private:
     std::string secret_;
     ServerClock clock_;
     double keepAliveSeconds_;
+    Now now_;
     mutable std::mutex mutex_;
     std::condition_variable_any wake_;
     std::map<std::string, Waiting> waiting_;
