@@ -148,32 +148,34 @@ TEST(Lobby, AClientThatShowedAValidTicketNeverGivesItsPlaceToANewcomer) {
     EXPECT_EQ(seated.client.state(), ClientState::InLobby);
 }
 
+/// A client of the relay's wire alone, which says and asks only what a test sends, and notes what it heard.
+struct Raw {
+    std::unique_ptr<wire::Host> host;
+    std::vector<wire::Type> heard;
+    bool connected = false, gone = false;
+    void update() {
+        host->exchange();
+        for (wire::HostEvent event; host->nextEvent(event);) {
+            if (event.kind == wire::HostEvent::Kind::Connected) connected = true;
+            if (event.kind == wire::HostEvent::Kind::Disconnected) gone = true;
+            if (event.kind == wire::HostEvent::Kind::Message)
+                heard.push_back(wire::BitStream::reader(event.message).read<wire::Type>());
+        }
+        host->flush();
+    }
+    bool heardOf(wire::Type type) const { return std::ranges::find(heard, type) != heard.end(); }
+    void send(ByteView message) {
+        host->send(0, wire::Channel::Reliable, message);
+        host->flush();
+    }
+};
+
 /// An outsider without a ticket that asks for a room in every moment, so that its request always comes among a
 /// newcomer's hello, keeps no place from the newcomer: a refused request holds nothing that the relay has yet to read.
 TEST(Lobby, AnOutsiderAskingForARoomWithoutATicketAgainAndAgainGivesItsPlaceToANewcomer) {
     const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
     RelayServer server({.bind = {"127.0.0.1", 0}, .maxClients = 1, .logEvents = false, .seatTickets = tickets});
     const Endpoint relay{"127.0.0.1", server.port()};
-    struct Raw {
-        std::unique_ptr<wire::Host> host;
-        std::vector<wire::Type> heard;
-        bool connected = false, gone = false;
-        void update() {
-            host->exchange();
-            for (wire::HostEvent event; host->nextEvent(event);) {
-                if (event.kind == wire::HostEvent::Kind::Connected) connected = true;
-                if (event.kind == wire::HostEvent::Kind::Disconnected) gone = true;
-                if (event.kind == wire::HostEvent::Kind::Message)
-                    heard.push_back(wire::BitStream::reader(event.message).read<wire::Type>());
-            }
-            host->flush();
-        }
-        bool heardOf(wire::Type type) const { return std::ranges::find(heard, type) != heard.end(); }
-        void send(ByteView message) {
-            host->send(0, wire::Channel::Reliable, message);
-            host->flush();
-        }
-    };
     const auto runUntil = [&](std::initializer_list<Raw*> raws, const std::function<bool()>& done) {
         for (const double end = lockstep::realSeconds() + 10; !done() && lockstep::realSeconds() < end;) {
             for (Raw* raw : raws) raw->update();
@@ -211,22 +213,10 @@ TEST(Lobby, SilentConnectionsFillingTheSlotsOfOneAddressLetNoClientOfAnotherGo) 
                         .maxClients = 1,
                         .connectionsPerAddress = {},
                         .logEvents = false});
-    struct Silent {
-        std::unique_ptr<wire::Host> host;
-        bool connected = false, gone = false;
-        void update() {
-            host->exchange();
-            for (wire::HostEvent event; host->nextEvent(event);) {
-                if (event.kind == wire::HostEvent::Kind::Connected) connected = true;
-                if (event.kind == wire::HostEvent::Kind::Disconnected) gone = true;
-            }
-            host->flush();
-        }
-    };
-    std::vector<Silent> silent;
+    std::vector<Raw> silent;
     const auto runUntil = [&](const std::function<bool()>& done) {
         for (const double end = lockstep::realSeconds() + 10; !done() && lockstep::realSeconds() < end;) {
-            for (Silent& one : silent) one.update();
+            for (Raw& one : silent) one.update();
             server.poll();
         }
         return done();
@@ -241,7 +231,7 @@ TEST(Lobby, SilentConnectionsFillingTheSlotsOfOneAddressLetNoClientOfAnotherGo) 
             silent.push_back({wire::Host::connect({"127.0.0.2", server.port()}, 10'000,
                                                   UdpSocket::Address::of({format("127.0.3.{0}", address), 0}))});
     const auto goneAtTheFullAddress = [&] {
-        return std::ranges::count_if(silent | std::views::drop(1), [](const Silent& one) { return one.gone; });
+        return std::ranges::count_if(silent | std::views::drop(1), [](const Raw& one) { return one.gone; });
     };
     ASSERT_TRUE(runUntil([&] { return goneAtTheFullAddress() > 0; })) << "the relay kept no slot free";
     EXPECT_FALSE(silent.front().gone) << "let go of a client at the address whose slots are free";
