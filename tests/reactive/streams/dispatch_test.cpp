@@ -7,6 +7,7 @@ namespace vrk {
 namespace {
 
 using testing::ElementsAre;
+using testing::IsEmpty;
 using testing::StartsWith;
 
 struct DispatchTest : support::ReactiveTest {
@@ -81,15 +82,32 @@ TEST_F(DispatchTest, AThrowingHandlerIsLoggedAndRemoved) {
 }
 
 TEST_F(DispatchTest, ADroppedSubscriptionIsReportedTwiceAndRemoved) {
+    const auto report = [](int line) {
+        return "Active subscription was garbage collected! You should always properly track your subscriptions. "
+               "Subscribed from m @ f:" +
+               toText(line) + ".";
+    };
     subject.subscribe(
         NoOpDisposableTracker::instance(), [&] { note("called"); }, CallerData{"m", "f", 3});
+    listen(subject, "kept");
     subject.push(1);
+    EXPECT_THAT(log.takeErrors(), ElementsAre(report(3), report(3))) << "by the dispatch, then by the removal";
+    EXPECT_EQ(subject.subscribers(), 1);
     subject.push(2);
-    const auto* report =
-        "Active subscription was garbage collected! You should always properly track your "
-        "subscriptions. Subscribed from m @ f:3.";
-    EXPECT_THAT(log.takeErrors(), ElementsAre(report, report));
-    EXPECT_EQ(heard(), "");
+    subject.push(3);
+    EXPECT_THAT(log.takeErrors(), IsEmpty()) << "gone after the first";
+    EXPECT_EQ(heard(), "kept1 kept2 kept3");
+
+    // A derived stream left with none lets its source go.
+    const auto doubled = subject.map([](int event) { return event * 2; });
+    doubled.subscribe(
+        NoOpDisposableTracker::instance(), [&] { note("called"); }, CallerData{"m", "f", 4});
+    EXPECT_EQ(subject.subscribers(), 2);
+    subject.push(4);
+    EXPECT_THAT(log.takeErrors(), ElementsAre(report(4), report(4)));
+    EXPECT_EQ(subject.subscribers(), 1);
+    EXPECT_EQ(doubled.subscribers(), 0);
+    EXPECT_EQ(heard(), "kept4");
 }
 
 TEST_F(DispatchTest, AHandlerMayDestroyTheOwnerOfTheStreamAndOfItself) {
