@@ -30,9 +30,15 @@ TEST_F(InitializerTest, ChoosesTheServerFromTheOverridesAndTheBuild) {
         ServerUrl expected;
     };
     const Case cases[] = {
-        {true, None, None, Initializer::LOCAL_URL},        {false, None, None, Initializer::PROD_URL()},
-        {false, some(true), None, Initializer::LOCAL_URL}, {true, some(false), None, Initializer::PROD_URL()},
+        {true, None, None, Initializer::LOCAL_URL},
+        {false, None, None, Initializer::PROD_URL()},
+        {false, some(true), None, Initializer::LOCAL_URL},
+        {true, some(false), None, Initializer::PROD_URL()},
+        // The override wins over the build and over the development mode either way.
         {false, None, some(other), other.url()},
+        {true, None, some(other), other.url()},
+        {false, some(true), some(other), other.url()},
+        {true, some(false), some(other), other.url()},
     };
     for (const Case& c : cases) {
         Application::flags().isDebugBuild = c.debugBuild;
