@@ -9,7 +9,9 @@ Routine withDelay(Routine routine, float seconds) {
 
 Routine cancellableDelay(Duration duration, IDisposableTracker& tracker, TimeScale timeScale) {
     const auto cancelled = std::make_shared<bool>(false);
-    tracker.track([cancelled] { *cancelled = true; });
+    // Under the extension's own name, whoever calls it.
+    constexpr CallerData site{"cancellableDelay", "Assets/Vendor/VRKLib/core/Extensions/IEnumeratorExts", 0};
+    tracker.track([cancelled] { *cancelled = true; }, site);
     for (auto steps = FrameRoutineInterval(duration, timeScale).GetEnumerator(); steps.MoveNext() && !*cancelled;)
         co_yield nextFrame;
 }

@@ -20,8 +20,10 @@ SubscriptionPtr subscribe(Signal<Args...>& event, Listener listener) {
 
 template <class... Args, class Listener>
 SubscriptionPtr subscribe(Signal<Args...>& event, IDisposableTracker& tracker, Listener listener) {
+    // Under the extension's own name, whoever calls it.
+    constexpr CallerData site{"subscribe", "Assets/Vendor/VRKLib/core/Extensions/KestrumEventExts", 0};
     const SubscriptionPtr subscription = subscribe(event, std::move(listener));
-    tracker.track(subscription);
+    tracker.track(subscription, site);
     return subscription;
 }
 

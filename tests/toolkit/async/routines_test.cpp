@@ -5,7 +5,9 @@
 #include "support/allocations.h"
 #include "toolkit/async/async_fixture.h"
 #include "toolkit/async/async_operation.h"
+#include "toolkit/async/delays.h"
 #include "toolkit/async/object_disposable.h"
+#include "toolkit/async/operation_futures.h"
 #include "toolkit/async/waits.h"
 #include "toolkit/log/kestrum_log.h"
 
@@ -135,6 +137,61 @@ TEST_F(RoutinesTest, FixedStepDelaysCountTicksAndCanBeCancelled) {
     EXPECT_EQ(heard(), "now0 due2");
     EXPECT_EQ(takeErrors().size(), 1u);
     EXPECT_EQ(node->components().size(), 1u);
+}
+
+TEST_F(RoutinesTest, ACancellableDelayEndsAfterItsDurationOnItsClockOrOnceItsTrackerIsDisposed) {
+    Time::setTimeScale(0.5f);
+    struct Case {
+        Duration duration;
+        TimeScale timeScale;
+        /// The frame, counted from its start, after which its tracker is disposed.
+        Option<int> disposedAfter;
+        int endsIn;
+    };
+    const Case cases[] = {
+        {ticks(0), TimeScale::UnscaledTime, None, 1},    {ticks(2), TimeScale::UnscaledTime, None, 3},
+        {ticks(2), TimeScale::Kestrum, None, 5},         {ticks(8), TimeScale::UnscaledTime, some(0), 1},
+        {ticks(8), TimeScale::UnscaledTime, some(3), 4}, {ticks(8), TimeScale::Kestrum, some(2), 3},
+    };
+    const CallerData site{"cancellableDelay", "Assets/Vendor/VRKLib/core/Extensions/IEnumeratorExts", 0};
+    for (const Case& c : cases) {
+        const std::string name = toText(c.duration) + " " + toText(c.timeScale) + " " + toText(c.disposedAfter);
+        DisposableTracker delayTracker;
+        Routine delay = IEnumeratorExts::cancellableDelay(c.duration, delayTracker, c.timeScale);
+        EXPECT_EQ(delayTracker.count(), 0) << name << ": registers in its first step, not at the call";
+        const FrameRoutinePtr routine = ASync::StartFrameRoutine(std::move(delay));
+        ASSERT_EQ(delayTracker.count(), 1) << name;
+        EXPECT_EQ(delayTracker.trackedDisposables()[0].asString(), site.asString()) << name;
+        int frame = 0;
+        for (; frame < 20 && !routine->finished(); ++frame) {
+            if (c.disposedAfter == some(frame)) delayTracker.Dispose();
+            tick();
+        }
+        EXPECT_EQ(frame, c.endsIn) << name;
+        EXPECT_EQ(delayTracker.count(), c.disposedAfter ? 0 : 1) << name << ": its action stays with the tracker";
+    }
+}
+
+TEST_F(RoutinesTest, WithDelayWaitsScaledSecondsThenRunsItsRoutine) {
+    Time::setTimeScale(0.5f);
+    start(IEnumeratorExts::withDelay(waitThenStamp(nextFrame, "inner"), 0.25f), "outer");
+    tick(8);
+    EXPECT_EQ(heard(), "inner5 outer5");
+}
+
+TEST_F(RoutinesTest, AnOperationsFutureIsPolledAsItIsMadeAndThenOnceAFrame) {
+    EXPECT_EQ(ASyncOperationExts::toFuture(ASyncOperationFake::instance()).value(),
+              some(ASyncOperationFake::instance()));
+    const auto loading = std::make_shared<AsyncOperation>();
+    const AsyncOperationPtr wrapped = ASyncOperationExts::wrap(loading);
+    const auto engines = ASyncOperationExts::toFuture(loading);
+    const auto ours = ASyncOperationExts::toFuture(wrapped);
+    tick();
+    loading->complete();
+    EXPECT_FALSE(engines.isCompleted() || ours.isCompleted()) << "until the next frame";
+    tick();
+    EXPECT_EQ(engines.value(), some(loading));
+    EXPECT_EQ(ours.value(), some(wrapped));
 }
 
 TEST_F(RoutinesTest, PostRenderActionsCountTheCamerasRenders) {

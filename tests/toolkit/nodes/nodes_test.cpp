@@ -194,6 +194,37 @@ TEST_F(Nodes, ASubscriptionMayOutliveItsSignal) {
     tracker.Dispose();
 }
 
+TEST_F(Nodes, ASignalsTrackedListenersAreRegisteredUnderTheExtensionAndAStreamSharesOneListener) {
+    const std::string site =
+        CallerData{"subscribe", "Assets/Vendor/VRKLib/core/Extensions/KestrumEventExts", 0}.asString();
+    Signal<int> signal;
+    DisposableTracker listeners;
+    const auto direct = KestrumEventExts::subscribe(signal, listeners, [&](int event) { note("a" + toText(event)); });
+    const RxVal<int> last = KestrumEventExts::toRxVal(signal, listeners, 0);
+    ASSERT_EQ(listeners.count(), 2);
+    for (const auto& tracked : listeners.trackedDisposables()) EXPECT_EQ(tracked.asString(), site);
+    signal.emit(1);
+    direct->unsubscribe();
+    direct->unsubscribe();
+    signal.emit(2);
+    EXPECT_EQ(last.value(), 2);
+    listeners.Dispose();
+    EXPECT_TRUE(signal.empty()) << "disposing the tracker removes its listeners";
+    EXPECT_EQ(heard(), "a1");
+
+    const auto stream = KestrumEventExts::toObservable(signal);
+    EXPECT_TRUE(signal.empty()) << "none while nobody listens";
+    const auto first = listen(stream, "x");
+    const auto second = listen(stream, "y");
+    signal.emit(3);
+    first->unsubscribe();
+    EXPECT_FALSE(signal.empty());
+    second->unsubscribe();
+    EXPECT_TRUE(signal.empty());
+    signal.emit(4);
+    EXPECT_EQ(heard(), "x3 y3");
+}
+
 TEST_F(Nodes, ATimelineRoutineEndsWithTheTimelineOrItsCancellation) {
     const auto player =
         spawn("TimelinePlayer: {asset: {tracks: [{x: [[0, 0], [1, 10]]}]}}")->getComponent<TimelinePlayer>();
