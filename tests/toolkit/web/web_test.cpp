@@ -1,11 +1,13 @@
 #include <thread>
 
 #include "platform/engine/render/assets/texture.h"
+#include "platform/engine/system/application.h"
 #include "platform/net/loopback_server.h"
 #include "toolkit/reporting/sentry_rest_api.h"
 #include "toolkit/support/toolkit_test.h"
 #include "toolkit/web/config_fetcher.h"
 #include "toolkit/web/config_u.h"
+#include "toolkit/web/downloads.h"
 #include "toolkit/web/query_string.h"
 #include "toolkit/web/web_fetch.h"
 #include "toolkit/web/web_request.h"
@@ -15,6 +17,10 @@ namespace {
 
 using net::HttpRequest;
 using net::LoopbackServer;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
 
 /// Answers with the status that the path names.
 LoopbackServer::Reply answer(const LoopbackServer::Request& request) {
@@ -113,6 +119,76 @@ TEST_F(WebTest, APictureIsSharedEvenWhenItsFirstUserLetsGoAtOnce) {
     EXPECT_FALSE(texture);
     await(load()).rightOrThrow()->Dispose();
     EXPECT_EQ(requests, 2);
+}
+
+TEST_F(WebTest, ABodyIsDownloadedIntoMemoryAndARefusalIsOneEntry) {
+    const auto text = [](const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    HttpRequest elsewhere = HttpRequest::get(server.url("/200"));
+    bool chunked = false;
+    elsewhere.onChunk = [&](std::string_view) { return chunked = true; };
+    const auto& codes = AcceptedResponseCodes::any20X();
+    EXPECT_EQ(text(await(KestrumWebRequestExts::downloadToRam(elsewhere, codes)).rightOrThrow()), "body");
+    EXPECT_FALSE(chunked) << "the request's own handler is replaced";
+
+    const WebRequestError refused =
+        await(KestrumWebRequestExts::downloadToRam(HttpRequest::get(server.url("/404")), codes)).leftOrThrow();
+    EXPECT_EQ(refused.url, Url(server.url("/404")));
+    const auto simple = [&](const std::string& path) {
+        return await(KestrumWebRequestExts::downloadToRamSimpleError(HttpRequest::get(server.url(path)), codes));
+    };
+    EXPECT_EQ(simple("/404").leftOrThrow(), refused.simplify());
+    EXPECT_THAT(simple("/404").leftOrThrow().message, testing::StartsWith("Received response code 404 was not in "));
+    EXPECT_EQ(text(simple("/200").rightOrThrow()), "body");
+}
+
+TEST_F(WebTest, ASendsOutcomeIsLoggedAtInfoWithCredentialsMaskedAndASuccessOnlyInADevelopmentBuild) {
+    std::vector<std::string> logged;
+    Log::d().messageLogged().subscribe(tracker, [&](const LogEvent& event) {
+        if (event.entry.message.starts_with("Probe")) logged.push_back(event.entry.message);
+    });
+    const net::HttpFields headers{
+        {"Authorization", "Bearer s3cret"}, {"X-Proxy-Auth", "hunter2"}, {"X-Other", "plain"}};
+    HttpRequest form = HttpRequest::post(server.url("/500"), "name=x");
+    form.headers = headers;
+    /// What the send of `path` logs once its download has finished.
+    const auto logs = [&](const std::string& path, bool asForm) {
+        logged.clear();
+        const WebFetchPtr download = WebFetch::start(server.url(path));
+        asForm ? WebFetchExts::trackWebFetchSend(download, "Probe", form)
+               : WebFetchExts::trackWebFetchSend(download, "Probe", headers);
+        for (int waited = 0; !download->isDone(); ++waited) {
+            if (waited == 60'000) throw std::runtime_error("The download did not finish within a minute.");
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            step();
+        }
+        step(2);
+        return logged;
+    };
+
+    Log::d().setLevel(LogLevel::INFO);
+    const auto failed = logs("/500", false);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_THAT(failed[0], testing::StartsWith("Probe send to '" + server.url("/500") +
+                                               "' failed with: HTTP status 500\nRequest headers="));
+    EXPECT_THAT(failed[0], HasSubstr("plain"));
+    EXPECT_THAT(failed[0], HasSubstr("\nResponse headers="));
+    EXPECT_THAT(failed[0], HasSubstr("value")) << "the response's header";
+    const auto posted = logs("/500", true);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_THAT(posted[0], testing::StartsWith("Probe POST send to '"));
+    EXPECT_THAT(posted[0], HasSubstr("\nRequest body=name=x\nResponse headers="));
+    for (const auto& line : {failed[0], posted[0]}) {
+        EXPECT_THAT(line, Not(HasSubstr("s3cret")));
+        EXPECT_THAT(line, Not(HasSubstr("hunter2")));
+    }
+
+    Application::flags().isDebugBuild = false;
+    EXPECT_THAT(logs("/200", false), IsEmpty());
+    Application::flags().isDebugBuild = true;
+    EXPECT_THAT(logs("/200", false), ElementsAre(testing::StartsWith("Probe send succeeded with response headers=")));
+    EXPECT_THAT(logs("/200", true), ElementsAre(testing::StartsWith("Probe POST send succeeded")));
+    Log::d().setLevel(LogLevel::WARN);
+    EXPECT_THAT(logs("/500", false), IsEmpty()) << "below its level";
 }
 
 TEST_F(WebTest, AConfigurationFetchNamesTheCheckThatFailed) {
