@@ -5,6 +5,7 @@
 #include "game/match/session/detrix_runner.h"
 #include "game/match/session/match_channel.h"
 #include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/window/screen.h"
 #include "platform/relay/client/relay_client.h"
 #include "reactive/log/log.h"
 #include "reactive/trackers/disposable_tracker.h"
@@ -47,6 +48,8 @@ const vrk::LogEventCollector* Initializer::errorCollectorIfMade() { return state
 void Initializer::prePrivacyPolicyAccepted() {
     if (std::exchange(state().pre, true)) return;
     (void)errorCollector();
+    // A match's loading, a replay or a spectated fight are watched without a touch.
+    kestrum::Screen::settings().neverSleep = true;
 }
 
 void Initializer::postPrivacyPolicyAccepted() {

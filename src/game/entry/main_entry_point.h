@@ -20,7 +20,7 @@ vrk::LogEventCollector& errorCollector();
 /// Null while nobody has asked for `errorCollector`.
 const vrk::LogEventCollector* errorCollectorIfMade();
 
-/// Before the policy is shown: the error collector.
+/// Before the policy is shown: the error collector, and the screen kept from sleeping.
 void prePrivacyPolicyAccepted();
 /// After the consent: the steps before it, then the cloud services, which this build has none of.
 void postPrivacyPolicyAccepted();

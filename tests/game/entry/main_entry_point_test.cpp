@@ -1,6 +1,7 @@
 #include "game/entry/main_entry_point.h"
 
 #include "game/support/game_test.h"
+#include "platform/engine/window/screen.h"
 #include "reactive/log/log.h"
 #include "toolkit/reporting/error_reporter.h"
 
@@ -29,6 +30,13 @@ TEST_F(MainEntryPointTest, TheStartUpRunsOnceAndThenCollectsTheWarningsForReport
     EXPECT_THAT(collector->events()[0], HasSubstr("a warning"));
     EXPECT_THAT(collector->events()[1], HasSubstr("an error"));
     EXPECT_EQ(takeErrors().size(), 2u);
+}
+
+TEST_F(MainEntryPointTest, TheStepBeforeThePolicyKeepsTheScreenAwake) {
+    EXPECT_FALSE(kestrum::Screen::settings().neverSleep) << "the system's idle time-out until then";
+    Initializer::prePrivacyPolicyAccepted();
+    EXPECT_TRUE(kestrum::Screen::settings().neverSleep);
+    EXPECT_FALSE(Initializer::postPrivacyPolicyAcceptedRan());
 }
 
 } // namespace

@@ -21,6 +21,9 @@ struct DisplaySettings {
     int vSyncCount = 1;
     bool cursorVisible = true;
     CursorLockMode cursorLock = CursorLockMode::None;
+    /// Keeps the display from dimming, blanking or locking for want of input; otherwise the system's idle time-out
+    /// applies.
+    bool neverSleep = false;
 
     bool operator==(const DisplaySettings&) const = default;
     /// Every wish equal.

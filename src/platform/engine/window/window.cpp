@@ -98,6 +98,8 @@ void Window::applySettings() {
     SDL_ShowCursor(wanted.cursorVisible);
     SDL_SetRelativeMouseMode(static_cast<SDL_bool>(wanted.cursorLock == CursorLockMode::Locked));
     SDL_SetWindowMouseGrab(state_->window, static_cast<SDL_bool>(wanted.cursorLock == CursorLockMode::Confined));
+    // The video subsystem holds the screen saver off from its start; the setting decides instead.
+    wanted.neverSleep ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
 }
 
 void Window::present() {
