@@ -3,6 +3,7 @@
 #include "game/character/animations/character_animator.h"
 #include "game/character/plates.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
+#include "game/match/camera/kept_in_sight.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
@@ -196,6 +197,89 @@ TEST_F(CharacterViewTest, ThePlatesOfCharactersWhoStandCloseStayApart) {
     views[2]->transform().setLocalPosition({60, 0, 0});
     step();
     for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(plateAt(i), bindingOf(i)->plateHome()) << i;
+}
+
+// Two plates read as two only with room between them: about a space side by side and a tenth of a name's height
+// above each other, on whichever side of the other a plate stands. Each case sets the second plate half that room
+// from the first, beside it or over or under it.
+TEST_F(CharacterViewTest, ClosePlatesKeepTheirSpacingOnEverySide) {
+    start();
+    play(1);
+    ASSERT_GE(views.size(), 2u);
+    const auto bindingOf = [this](std::size_t i) {
+        return views[i]->transform().node().getComponent<CharacterBinding>();
+    };
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        views[i]->setName(format("Bot {0}", i + 1));
+        views[i]->showUI(false, false, true);
+        views[i]->transform().setLocalPosition({100.f * static_cast<float>(i), 0, 0});
+    }
+    step();
+    // Each plate's box from its character's place, while none covers another.
+    std::vector<Rect> fromCharacter;
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto plate = shownPlate(*bindingOf(i));
+        ASSERT_TRUE(plate) << i;
+        const Vector2 at = views[i]->transform().localPosition().xy();
+        fromCharacter.push_back({plate.get().position() - at, plate.get().size()});
+    }
+    const auto name = shownName(*bindingOf(1));
+    ASSERT_TRUE(name);
+    const float space = 0.3f * name.get().height, gap = 0.1f * name.get().height;
+    const Rect first = fromCharacter[0], second = fromCharacter[1];
+
+    struct Case {
+        const char* where;
+        /// Where the second plate's lower left corner stands, the first character at the origin.
+        Vector2 corner;
+    };
+    const Case cases[] = {
+        {"right", {first.xMax() + space / 2, first.y}},
+        {"left", {first.x - second.width - space / 2, first.y}},
+        {"over", {first.x, first.yMax() + gap / 2}},
+        {"under", {first.x, first.y - second.height - gap / 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        views[0]->transform().setLocalPosition({0, 0, 0});
+        views[1]->transform().setLocalPosition({c.corner - second.position(), 0});
+        step();
+        const Rect a = shownPlate(*bindingOf(0)).get(), b = shownPlate(*bindingOf(1)).get();
+        const float apart = std::max(b.x - a.xMax(), a.x - b.xMax()), above = std::max(b.y - a.yMax(), a.y - b.yMax());
+        // A hundredth of the room for rounding.
+        EXPECT_TRUE(apart >= space * 0.99f || above >= gap * 0.99f)
+            << a.ToString() << " and " << b.ToString() << ": " << apart << " apart, " << above << " above";
+        // Far apart again between cases, so that each starts from plates at home.
+        views[1]->transform().setLocalPosition({100, 0, 0});
+        step();
+    }
+}
+
+// The camera eases what the player must see out from under the on-screen controls: besides the followed character,
+// every other character's plate, a name under a control counting as much as a body, and its body.
+TEST_F(CharacterViewTest, EveryOtherCharactersPlateAndBodyAreKeptInSight) {
+    start();
+    play(1);
+    ASSERT_GE(views.size(), 3u);
+    std::vector<Handle<CharacterBinding>> bindings;
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        bindings.push_back(views[i]->transform().node().getComponent<CharacterBinding>());
+        views[i]->setName(format("Bot {0}", i + 1));
+        views[i]->showUI(false, false, true);
+        views[i]->transform().setLocalPosition({10.f * static_cast<float>(i), 0, 0});
+    }
+    step();
+    const CharacterBinding& followed = *bindings[1];
+    const std::vector<Rect> kept = KeptInSight::shownBesides(&followed);
+    const auto keeps = [&](Rect rect) { return std::ranges::count(kept, rect) == 1; };
+    for (std::size_t i = 0; i < bindings.size(); ++i) {
+        const auto plate = shownPlate(*bindings[i]);
+        const auto body = bindings[i]->shownBody();
+        ASSERT_TRUE(plate && body) << i;
+        const bool other = i != 1;
+        EXPECT_EQ(keeps(plate.get()), other) << i << " " << plate.get().ToString();
+        EXPECT_EQ(keeps(body.get()), other) << i << " " << body.get().ToString();
+    }
 }
 
 TEST_F(CharacterViewTest, BarsShowOverhealAndAPartlyFilledBullet) {
