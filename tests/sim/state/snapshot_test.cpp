@@ -2,6 +2,7 @@
 
 #include "platform/lockstep/stream/blocks.h"
 #include "platform/lockstep/stream/crc64.h"
+#include "sim/data/match/runtime_player.h"
 #include "sim/state/fields/field_stream.h"
 #include "sim/state/signals/physics_system_base.h"
 #include "sim/state/state_test.h"
@@ -152,6 +153,37 @@ TEST_F(Snapshot, AKnownFrameHasAPinnedForm) {
     EXPECT_EQ(crc64(snapshot), 0x309bf938108cfadeu) << std::hex << crc64(snapshot);
     context->sessionConfig.crossPlatformChecksum = true;
     EXPECT_EQ(f.CalculateChecksum(), crc64(snapshot));
+}
+
+// A block's writer starts in room for its usual size and grows past it: three players' join data of 4,000 bytes
+// each take more than the 10,240 bytes of the players' room, and the snapshot holds them whole.
+TEST_F(Snapshot, JoinDataBeyondThePlayersUsualRoomIsWrittenWhole) {
+    Frame& f = startSmallMatch(GameMode::Conquest);
+    Scrambler(3).fill(f, GameMode::Conquest);
+    std::map<int, Bytes> joins;
+    for (int player = 0; player < 3; ++player) {
+        // The player's record, bytes that its reader leaves, and the actor number last.
+        Bytes join = joinData(player + 1, player + 10);
+        join.insert(join.end() - 4, 4'000, std::uint8_t(player + 7));
+        joins[player] = std::move(join);
+    }
+    beginTick(2, true, joins);
+    f.UpdatePlayerData();
+    const Bytes blocks[] = {f.SerializeRuntimePlayers(), f.SerializeGlobals(), f.SerializeEntities()};
+    ASSERT_GT(blocks[0].size(), 3 * 4'000u);
+
+    Frame restored(context);
+    restored.Deserialize(f.Serialize());
+    EXPECT_TRUE(restored.SerializeRuntimePlayers() == blocks[0]);
+    EXPECT_TRUE(restored.SerializeGlobals() == blocks[1]);
+    EXPECT_TRUE(restored.SerializeEntities() == blocks[2]);
+    for (int player = 0; player < 3; ++player) {
+        EXPECT_EQ(restored.PlayerToActorId(player), some(player + 10));
+        ASSERT_NE(restored.GetUnvalidatedPlayerData(player), nullptr);
+        EXPECT_EQ(restored.GetUnvalidatedPlayerData(player)->userId, id(player + 1));
+    }
+    context->sessionConfig.crossPlatformChecksum = true;
+    EXPECT_EQ(restored.CalculateChecksum(), f.CalculateChecksum());
 }
 
 TEST(GameModeStateStream, ANumberUnderAnotherViewsFlagKeepsItsValue) {
