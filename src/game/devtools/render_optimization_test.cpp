@@ -66,6 +66,7 @@ void RenderOptimizationTest::registerRenderingTest(DConsoleRegistrar& registrar)
     });
     registrar.registerToggle("Run game controller update", refOf(RenderingSwitches::runGameControllerDtxUpdate()));
     registrar.registerToggle("Enable main camera", refOf(RenderingSwitches::enableMainCamera()));
+    registrar.registerToggle("Ease clear of controls", refOf(RenderingSwitches::easeClearOfControls()));
     registrar.registerToggle(
         "Run simulation",
         [] {

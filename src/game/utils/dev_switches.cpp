@@ -7,7 +7,8 @@ namespace game {
 namespace {
 
 struct Switches {
-    RxRef<bool> detrixStats{false}, playerUI{true}, gameUI{true}, inputUI{true}, viewUpdate{true}, mainCamera{true};
+    RxRef<bool> detrixStats{false}, playerUI{true}, gameUI{true}, inputUI{true}, viewUpdate{true}, mainCamera{true},
+        easing{true};
     PrefVal<bool> gameStats = PrefValStorage::player().boolean("show-game-stats", false);
 };
 
@@ -23,5 +24,6 @@ const RxRef<bool>& DisplaySwitches::showGameStats() { return switches().gameStat
 
 const RxRef<bool>& RenderingSwitches::runGameControllerDtxUpdate() { return switches().viewUpdate; }
 const RxRef<bool>& RenderingSwitches::enableMainCamera() { return switches().mainCamera; }
+const RxRef<bool>& RenderingSwitches::easeClearOfControls() { return switches().easing; }
 
 } // namespace game

@@ -21,12 +21,15 @@ const RxRef<bool>& showGameStats();
 
 } // namespace DisplaySwitches
 
-/// The console's page "Rendering Test". Both are on at first.
+/// The console's page "Rendering Test". All are on at first.
 namespace RenderingSwitches {
 
 /// While off, a match's views stand still.
 const RxRef<bool>& runGameControllerDtxUpdate();
 const RxRef<bool>& enableMainCamera();
+/// While off, the camera holds the view where it has eased what the player must see from under the on-screen controls
+/// and looks for no new place, to measure what the easing costs.
+const RxRef<bool>& easeClearOfControls();
 
 } // namespace RenderingSwitches
 } // namespace game

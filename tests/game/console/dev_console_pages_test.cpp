@@ -136,6 +136,9 @@ TEST_F(RenderingTestPageTest, OnlyTheFirstInstanceRegistersAndTogglesTouchWhatIs
     press("Rendering Test", "Toggle Enable main camera");
     EXPECT_FALSE(RenderingSwitches::enableMainCamera().value());
     RenderingSwitches::enableMainCamera().setValue(true);
+    press("Rendering Test", "Toggle Ease clear of controls");
+    EXPECT_FALSE(RenderingSwitches::easeClearOfControls().value());
+    RenderingSwitches::easeClearOfControls().setValue(true);
 }
 
 TEST_F(RenderingTestPageTest, RunSimulationWithoutARunnerFailsAndChangesNothing) {

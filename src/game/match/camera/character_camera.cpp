@@ -154,7 +154,11 @@ bool CharacterCamera::Init::updateForCharacter(const CharacterView& characterIni
     keepInsideBounds();
     const auto shown = characterInit.shownRect();
     if (shown) keepClearOfCovered(shown.get());
-    frameClearOfCovered(shown, keptInSight_ ? keptInSight_(characterInit) : std::vector<Rect>(), dt, resetState);
+    if (easing_) {
+        frameClearOfCovered(shown, keptInSight_ ? keptInSight_(characterInit) : std::vector<Rect>(), dt, resetState);
+    } else if (framing_.state != Vector3::zero) {
+        t_.setLocalPosition(positionSmoothing.state + framing_.state);
+    }
     if (f.gameConfig().debugDraw.character.camera) drawDebug(pos, multiplier);
     findZones(character, pos);
 

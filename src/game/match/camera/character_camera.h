@@ -148,6 +148,9 @@ public:
     /// never moved under a control nor out of the hard limit's rectangle for it. Following does this after
     /// `keepClearOfCovered`; the move is the view's alone and leaves the following's state as it was.
     void frameClearOfCovered(Option<Rect> followed, const std::vector<Rect>& things, float dt, bool resetState);
+    /// While off, following keeps the move that `frameClearOfCovered` eased to and looks for no new one, so that a
+    /// bench sees what the easing costs with the same picture. On at first.
+    void setEasing(bool on) { easing_ = on; }
 
     Handle<kestrum::Camera> camera() const { return backing_->frontLayerCamera->camera; }
     Handle<kestrum::Camera> uiCamera() const { return backing_->uiCamera; }
@@ -197,6 +200,7 @@ private:
     std::function<std::vector<Rect>(const CharacterView&)> keptInSight_;
     /// The view's move off the followed place that `frameClearOfCovered` eases, in world units.
     SmoothingParams::Init framing_;
+    bool easing_ = true;
     Handle<CameraMoveZone2D> cameraMoveZonePositionOverride_;
     Handle<CameraZoomOverride2D> cameraZoomOverride_;
 };

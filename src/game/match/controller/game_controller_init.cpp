@@ -291,6 +291,7 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
     // And so, where it can, do the other characters, the bases, the pick-ups and the lessons' goals.
     camera_->setKeptInSight(
         [](const CharacterView& followed) { return KeptInSight::shownBesides(followed.binding()); });
+    RenderingSwitches::easeClearOfControls().subscribe(tracker_, [this](bool on) { camera_->setEasing(on); });
     localPlayer_ = std::make_unique<LocalPlayerData>(localPlayerId_, *camera_, *visionSystem_, *localInput_);
     localPlayer_->characterOrPlayerToSpectate().subscribe(tracker_, [this](const LocalPlayerData::SpectateTarget& t) {
         if (log_.isDebug()) log_.debug(format("Local player spectate target changed to: {0}.", t));
