@@ -10,6 +10,7 @@
 
 namespace kestrum {
 class Canvas;
+class SkeletonAnimation;
 class Text;
 } // namespace kestrum
 
@@ -154,6 +155,9 @@ public:
     Option<Rect> shownRect();
     /// Where the body shows, in world units (y up); none while it does not.
     Option<Rect> shownBody();
+    /// Makes `shownBody` look for the skeletons under the view again: the view calls it once it has put a body or a
+    /// weapon under it. A skeleton found before and since destroyed is looked for again on its own.
+    void bodiesChanged() { bodies_ = None; }
     /// Where the plate (the name over the bars) stands over the character when it covers no other, in its canvas's
     /// units.
     Vector2 plateHome() const { return plateHome_; }
@@ -167,8 +171,13 @@ private:
     void lateUpdate() override;
     void onDestroy() override;
 
+    void onTransformChildrenChanged() override { bodiesChanged(); }
+
     std::shared_ptr<CharacterView> view_;
     Vector2 plateHome_;
+    /// The skeletons under the view, on or off, as last looked for: searching the view's nodes each frame cost the
+    /// camera a tenth of the frame.
+    Option<std::vector<Handle<SkeletonAnimation>>> bodies_;
 };
 
 void registerCharacterTypes();

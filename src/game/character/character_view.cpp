@@ -56,6 +56,7 @@ CharacterView::CharacterView(CharacterBinding& backing, const Frame& f, const Ch
     backing.initBars(tracker_);
 
     body_ = instantiateVisuals(*characterDataAsset_, *backing.transformToScale, 1, true);
+    backing.bodiesChanged();
     createWeaponViews(c);
     animations_ =
         std::make_unique<CharacterAnimator>(*body_, backing.skeletonMaterial, shared_.pooledParticlesController);
@@ -148,6 +149,7 @@ Handle<RangedWeaponItem> CharacterView::weaponView(Handle<RangedWeaponItem> prot
     if (view->onWeaponUsed) view->onWeaponUsed->transform().setParent(body_->weaponSlot);
     view->node().setActive(false);
     rangedWeapons_.add(prototype, view);
+    backing_->bodiesChanged();
     return view;
 }
 

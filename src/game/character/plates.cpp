@@ -113,8 +113,11 @@ void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings) {
 }
 
 Option<Rect> CharacterBinding::shownBody() {
+    // Found once, off ones too: a body hidden now may show later, and only the view puts one under it.
+    if (bodies_ && std::ranges::any_of(bodies_.get(), [](const auto& body) { return !body; })) bodies_ = None;
+    if (!bodies_) bodies_ = some(getComponentsInChildren<SkeletonAnimation>(true));
     Option<Rect> shown;
-    for (const auto& body : getComponentsInChildren<SkeletonAnimation>(false)) {
+    for (const auto& body : bodies_.get()) {
         if (!body->isActiveAndEnabled()) continue;
         const Bounds drawn = body->bounds();
         const Rect box = Rect::minMax(drawn.min().xy(), drawn.max().xy());

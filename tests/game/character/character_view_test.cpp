@@ -282,6 +282,34 @@ TEST_F(CharacterViewTest, EveryOtherCharactersPlateAndBodyAreKeptInSight) {
     }
 }
 
+// The camera asks every frame where each body shows, and searching each view's nodes for its skeletons cost a tenth
+// of the frame: they are found once. A body turned off takes no room, and one destroyed and another put in its place,
+// as a new body is, shows where the new one stands.
+TEST_F(CharacterViewTest, TheShownBodyIsTheOneUnderTheViewNowAndOnlyWhileItIsOn) {
+    start();
+    play(1);
+    const auto first = binding->getComponentInChildren<SkeletonAnimation>();
+    ASSERT_TRUE(first && binding->shownBody());
+    const Rect before = binding->shownBody().get();
+
+    first->node().setActive(false);
+    EXPECT_FALSE(binding->shownBody()) << "off";
+    first->node().setActive(true);
+    EXPECT_EQ(binding->shownBody(), some(before));
+
+    // A copy of it three units to the right, in place of it.
+    const auto copy =
+        instantiate(Handle<SceneNode>(first->node()), Handle<SceneNode>(first->transform().parent()->node()));
+    copy->transform().setPosition(first->transform().position() + Vector3(3, 0, 0));
+    destroy(first->node());
+    step();
+    ASSERT_FALSE(first);
+    const auto after = binding->shownBody();
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after.get().center().x, before.center().x + 3, 0.5f) << after.get().ToString();
+    EXPECT_NEAR(after.get().width, before.width, 0.5f);
+}
+
 TEST_F(CharacterViewTest, BarsShowOverhealAndAPartlyFilledBullet) {
     start();
     step();

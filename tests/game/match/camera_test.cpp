@@ -10,6 +10,7 @@
 #include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
+#include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/window/screen.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
@@ -273,6 +274,19 @@ TEST_F(GameTest, TheBasesPickUpsAndLessonsGoalsAreKeptInSight) {
     const auto kept = KeptInSight::shownBesides(nullptr);
     ASSERT_EQ(kept.size(), 3u);
     EXPECT_TRUE(kept[2].contains({40, 2.2f})) << kept[2].ToString();
+
+    // What each draws is found once: a sprite turned off, destroyed or added under it counts from the next ask.
+    const auto gateSprites = gate->getComponentsInChildren<kestrum::SpriteRenderer>();
+    ASSERT_FALSE(gateSprites.empty());
+    for (const auto& sprite : gateSprites) sprite->setEnabled(false);
+    EXPECT_EQ(KeptInSight::shownBesides(nullptr).size(), 2u) << "the gate draws nothing";
+    for (const auto& sprite : gateSprites) sprite->setEnabled(true);
+    const auto far = spawn("{position: [0, 30, 0], SpriteRenderer: {sprite: art/maps/world/goal, size: [1, 1]}}");
+    far->transform().setParent(item->transform(), true);
+    EXPECT_GT(KeptInSight::shownBesides(nullptr)[1].yMax(), 29) << "the item with a sprite added under it";
+    destroy(*far);
+    step();
+    EXPECT_LT(KeptInSight::shownBesides(nullptr)[1].yMax(), 29) << "and once it has gone";
 }
 
 /// A running match of bots for what casts in its physics.

@@ -1,5 +1,7 @@
 #include "game/match/camera/kept_in_sight.h"
 
+#include <algorithm>
+
 #include "game/character/character_binding.h"
 #include "game/character/plates.h"
 #include "platform/engine/render/components/sprite_renderer.h"
@@ -11,11 +13,11 @@ EnabledSet<KeptInSight>& KeptInSight::instances() {
     return *set;
 }
 
-Option<Rect> spritesDrawnUnder(const SceneComponent& component) {
+Option<Rect> spritesDrawn(std::span<const Handle<kestrum::SpriteRenderer>> sprites) {
     bool any = false;
     Bounds drawn;
-    for (const auto& sprite : component.getComponentsInChildren<kestrum::SpriteRenderer>(false)) {
-        if (!sprite->isActiveAndEnabled() || !sprite->sprite) continue;
+    for (const auto& sprite : sprites) {
+        if (!sprite || !sprite->isActiveAndEnabled() || !sprite->sprite) continue;
         const Bounds bounds = sprite->bounds();
         if (any) {
             drawn.encapsulate(bounds);
@@ -28,7 +30,16 @@ Option<Rect> spritesDrawnUnder(const SceneComponent& component) {
     return some(Rect::minMax(drawn.min().xy(), drawn.max().xy()));
 }
 
-Option<Rect> KeptInSight::drawnRect() const { return spritesDrawnUnder(*this); }
+Option<Rect> spritesDrawnUnder(const SceneComponent& component) {
+    return spritesDrawn(component.getComponentsInChildren<kestrum::SpriteRenderer>(false));
+}
+
+Option<Rect> KeptInSight::drawnRect() {
+    // Only a pick-up's look or a lesson's goal comes and goes under it, and they turn on and off in place.
+    if (sprites_ && std::ranges::any_of(sprites_.get(), [](const auto& sprite) { return !sprite; })) sprites_ = None;
+    if (!sprites_) sprites_ = some(getComponentsInChildren<kestrum::SpriteRenderer>(true));
+    return spritesDrawn(sprites_.get());
+}
 
 std::vector<Rect> KeptInSight::shownBesides(const CharacterBinding* followed) {
     std::vector<Rect> shown;

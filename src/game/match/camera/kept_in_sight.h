@@ -1,10 +1,15 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "core/math/rect.h"
 #include "game/match/world/enabled_set.h"
 #include "platform/engine/scene/component.h"
+
+namespace kestrum {
+class SpriteRenderer;
+} // namespace kestrum
 
 namespace game {
 
@@ -20,7 +25,7 @@ public:
     static EnabledSet<KeptInSight>& instances();
 
     /// The box of the sprites that it draws, in world units (y up); none while it draws nothing.
-    Option<Rect> drawnRect() const;
+    Option<Rect> drawnRect();
 
     /// What the player must see besides the followed character, in world units (y up): each shown one, and every
     /// other character's plate and its body.
@@ -29,9 +34,15 @@ public:
 private:
     void onEnable() override { instances().add(this); }
     void onDisable() override { instances().remove(this); }
+    void onTransformChildrenChanged() override { sprites_ = None; }
+
+    /// The sprites on its node and under it, on or off, as last looked for: the camera asks every frame.
+    Option<std::vector<Handle<kestrum::SpriteRenderer>>> sprites_;
 };
 
 /// The box of the sprites drawn on `component`'s node and under it, in world units (y up); none while none draws.
 Option<Rect> spritesDrawnUnder(const SceneComponent& component);
+/// The box of those of `sprites` that draw, in world units (y up); none while none does.
+Option<Rect> spritesDrawn(std::span<const Handle<kestrum::SpriteRenderer>> sprites);
 
 } // namespace game
