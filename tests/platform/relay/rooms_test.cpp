@@ -109,6 +109,49 @@ TEST(Regions, AreAtEachAddressOfARelayOnSeveralWhosePlayersMeetInOneRoom) {
     EXPECT_NO_THROW(RelayServerThread({.bind = {"127.0.0.1", 0}, .alsoHosts = {"127.0.0.1"}, .logEvents = false}));
 }
 
+TEST(Regions, AreAtEachAddressOfARelayOnEveryAddressWhichAnswersFromTheOneDialled) {
+    // Every 127.x.y.z is an address of the loopback, as a second address is of a network interface: the route to the
+    // client leaves from 127.0.0.1, which a client that dialled another address does not take.
+    const RelayServerThread relay({.bind = {"0.0.0.0", 0}, .logEvents = false});
+    Crowd crowd;
+    std::vector<TestPlayer*> players;
+    for (const char* address : {"127.0.0.2", "127.0.0.1", "127.0.0.3"}) {
+        SCOPED_TRACE(address);
+        const Endpoint dialled{address, relay.endpoint().port};
+        UdpPinger pinger;
+        pinger.startPing(dialled);
+        crowd.runUntil([&] { return pinger.done(); });
+        EXPECT_TRUE(pinger.successful());
+
+        auto& player = crowd.connect({dialled}, address);
+        ASSERT_EQ(player.lastNews(), "lobby");
+        crowd.enter(player, "meet");
+        ASSERT_TRUE(player.client.inRoom());
+        players.push_back(&player);
+    }
+    EXPECT_EQ(players[0]->client.room()->players.size(), 3u);
+    // Each hears the others for as long as they play, and the relay answers each from its own address throughout.
+    for (std::size_t sender = 0; sender < players.size(); ++sender) {
+        TestPlayer& from = *players[sender];
+        from.client.raiseEvent(7, some(Bytes{std::uint8_t(sender)}), true);
+        for (std::size_t receiver = 0; receiver < players.size(); ++receiver) {
+            if (receiver == sender) continue;
+            TestPlayer& to = *players[receiver];
+            crowd.runUntil([&] { return !to.events.empty(); });
+            EXPECT_THAT(to.events, ElementsAre(Event{7, some(Bytes{std::uint8_t(sender)}), from.actor()}));
+            to.events.clear();
+        }
+    }
+    // The first one's connection is let go, and its number taken by one that dials another address.
+    players[0]->client.disconnect();
+    crowd.runUntil([&] { return players[1]->client.room()->players.size() == 2; });
+    auto& next = crowd.connect({{"127.0.0.4", relay.endpoint().port}}, "127.0.0.4");
+    ASSERT_EQ(next.lastNews(), "lobby");
+    EXPECT_EQ(crowd.enter(next, "meet").client.room()->players.size(), 3u);
+    // Further addresses are among every address already.
+    EXPECT_NO_THROW(RelayServerThread({.bind = {"0.0.0.0", 0}, .alsoHosts = {"127.0.0.1"}, .logEvents = false}));
+}
+
 TEST(Regions, APingTakesTheRoundTripAndIgnoresAnEarlierAnswer) {
     const RelayServerThread server;
     LossyProxy proxy(server.endpoint(), 1, {.delaySeconds = 0.05});

@@ -10,7 +10,9 @@ ListeningHosts::ListeningHosts(const Endpoint& at, const std::vector<std::string
     hosts_.push_back(wire::Host::listen(at, perHost_, silenceMs));
     const std::uint16_t port = hosts_.front()->port();
     std::vector<std::uint32_t> addresses{UdpSocket::Address::of(at).ip};
-    for (const std::string& host : alsoHosts) {
+    // A host on every address answers each client from the address that it dialled already.
+    const bool everyAddress = addresses.front() == 0;
+    for (const std::string& host : everyAddress ? std::vector<std::string>{} : alsoHosts) {
         const Endpoint endpoint{host, port};
         const std::uint32_t address = UdpSocket::Address::of(endpoint).ip;
         // The system would refuse a second socket at the same address and port.

@@ -11,11 +11,13 @@ namespace corvex {
 
 /// The relay's listening hosts, one on each address that it listens on, all at one port, served as one: a
 /// connection's number tells its host, and each host answers its clients, and their pings, from the address that they
-/// dialled, as a client takes only the answers of that address. Each host holds `connections` of its own.
+/// dialled, as a client takes only the answers of that address. Each host holds `connections` of its own. One host on
+/// every address (0.0.0.0) answers each client from the address that it dialled, whichever address of the machine that
+/// is, even one that the machine gained after it began.
 class ListeningHosts {
 public:
-    /// On `at`, then on each of `alsoHosts` at the port that `at` got; one that names the address of `at` again is
-    /// left out. Throws `Exception` when one cannot listen.
+    /// On `at`, then on each of `alsoHosts` at the port that `at` got; one that names the address of `at` again, or
+    /// any when `at` is every address, is left out. Throws `Exception` when one cannot listen.
     ListeningHosts(const Endpoint& at, const std::vector<std::string>& alsoHosts, std::size_t connections,
                    int silenceMs);
 

@@ -13,6 +13,7 @@
 #include "core/errors.h"
 #include "core/text/format.h"
 #include "platform/lockstep/stream/crc64.h"
+#include "platform/relay/wire/arrival_addresses.h"
 #include "platform/relay/wire/messages.h"
 #include "platform/relay/wire/ping.h"
 #include "platform/relay/wire/udp_socket.h"
@@ -311,6 +312,8 @@ struct Host::State {
     std::unique_ptr<SentChecksums> sent;
     std::function<bool(std::uint32_t)> admit;
     Served served;
+    /// Of a listening host on every address.
+    std::unique_ptr<ArrivalAddresses> arrivals;
 
     State(const ENetAddress* address, std::size_t connectionCount, int silence)
         : silenceMs(static_cast<enet_uint32>(std::max(silence, 1))),
@@ -371,6 +374,7 @@ std::unique_ptr<Host> Host::listen(const Endpoint& at, std::size_t connections, 
     auto state = std::make_unique<State>(&address, connections, silenceMs);
     if (!state->host) fail<Exception>("Can't listen on {0}.", at);
     state->host->intercept = answerPing;
+    if (address.host == ENET_HOST_ANY) state->arrivals = std::make_unique<ArrivalAddresses>(*state->host);
     enet_socket_set_option(state->host->socket, ENET_SOCKOPT_RCVBUF, serverSocketBufferSize);
     enet_socket_set_option(state->host->socket, ENET_SOCKOPT_SNDBUF, serverSocketBufferSize);
     return std::unique_ptr<Host>(new Host(std::move(state)));
@@ -397,6 +401,7 @@ Host::~Host() {
     const Serving serving(state_->served);
     for (auto& peer : std::span(state_->host->peers, state_->host->peerCount))
         enet_peer_disconnect_now(&peer, static_cast<enet_uint32>(state_->farewell));
+    state_->arrivals.reset();
     enet_host_destroy(state_->host);
 }
 
