@@ -8,6 +8,7 @@
 #include "platform/engine/text/text.h"
 #include "platform/engine/ui/graphics/canvas.h"
 #include "platform/engine/ui/layout/rect_transform.h"
+#include "toolkit/runtime.h"
 
 namespace game {
 namespace {
@@ -69,12 +70,50 @@ Option<Rect> shownPlate(CharacterBinding& binding) {
     return some(shown);
 }
 
-void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings) {
+namespace {
+
+std::function<Option<Rect>()>& plateRoom() { return vrk::untilReset<std::function<Option<Rect>()>>(); }
+
+/// Whether `box` keeps the room that two plates need to read as two from each of `placed`.
+bool clearOf(Rect box, const std::vector<Rect>& placed, float gap, float space) {
+    const Rect around(box.x - space, box.y - gap, box.width + 2 * space, box.height + 2 * gap);
+    return std::ranges::none_of(placed, [&](Rect other) { return around.overlaps(other); });
+}
+
+/// The free place inside `room` nearest to `home`, beside one of `placed` or on top of it, and never lower than `home`.
+Option<Rect> nearestFreePlace(Rect home, const std::vector<Rect>& placed, Rect room, float gap, float space) {
+    std::vector<float> xs{home.x}, ys{home.y};
+    for (const Rect& other : placed) {
+        xs.insert(xs.end(), {other.xMax() + space, other.x - space - home.width});
+        ys.insert(ys.end(), {other.y, other.yMax() + gap});
+    }
+    Option<Rect> best;
+    float nearest = math::infinity;
+    for (const float y : ys) {
+        if (y < home.y || y + home.height > room.yMax()) continue;
+        for (const float x : xs) {
+            // A plate wider than the picture keeps its own place across.
+            if ((x < room.x || x + home.width > room.xMax()) && x != home.x) continue;
+            const Rect box(x, y, home.width, home.height);
+            const float distance = (box.position() - home.position()).magnitude();
+            if (distance >= nearest || !clearOf(box, placed, gap, space)) continue;
+            best = some(box);
+            nearest = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+void setPlateRoom(std::function<Option<Rect>()> room) { plateRoom() = std::move(room); }
+
+void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings, Option<Rect> room) {
     struct Plate {
         RectTransform* node;
         Vector2 home;
-        /// World units for one of the plate's.
-        float perUnit;
+        /// World units for one of the plate's, on each axis.
+        Vector2 perUnit;
         /// Where it shows at its own place.
         Rect shown;
         float nameHeight;
@@ -85,13 +124,13 @@ void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings) {
         const auto shown = shownPlate(*binding);
         if (!name || !shown) continue;
         RectTransform& plate = *plateOf(*binding);
-        const float perUnit = plate.transform().lossyScale().y;
-        // Less the lift that it has kept from the frame before.
-        const float lifted = (plate.anchoredPosition().y - binding->plateHome().y) * perUnit;
+        const Vector2 perUnit = plate.transform().lossyScale().xy();
+        // Less the move that it has kept from the frame before.
+        const Vector2 moved = (plate.anchoredPosition() - binding->plateHome()) * perUnit;
         plates.push_back({&plate,
                           binding->plateHome(),
                           perUnit,
-                          {shown.get().position() - Vector2(0, lifted), shown.get().size()},
+                          {shown.get().position() - moved, shown.get().size()},
                           name.get().height});
     }
     std::vector<Rect> placed;
@@ -106,10 +145,20 @@ void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings) {
             if (covered == placed.end()) break;
             box.y = covered->yMax() + gap;
         }
+        // Risen behind the top display, it stands beside the others instead.
+        if (room && box.y > plate.shown.y && box.yMax() > room.get().yMax()) {
+            if (const auto beside = nearestFreePlace(plate.shown, placed, room.get(), gap, space)) box = beside.get();
+        }
         placed.push_back(box);
-        const Vector2 at = plate.home + Vector2(0, (box.y - plate.shown.y) / plate.perUnit);
+        const Vector2 by = box.position() - plate.shown.position();
+        const Vector2 at = plate.home + Vector2(by.x / plate.perUnit.x, by.y / plate.perUnit.y);
         if (plate.node->anchoredPosition() != at) plate.node->setAnchoredPosition(at);
     }
+}
+
+void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings) {
+    const auto& room = plateRoom();
+    liftCoveredPlates(bindings, room ? room() : None);
 }
 
 Option<Rect> CharacterBinding::shownBody() {

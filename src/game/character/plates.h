@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "core/math/rect.h"
@@ -25,7 +26,15 @@ Option<Rect> shownPlate(CharacterBinding& binding);
 /// Lifts plates clear of one another, so that characters who stand close keep readable names and bars of their own: in
 /// the given order, each plate rises above every plate placed before it that it would cover, and one that covers none
 /// stands at its own place over its character. The order is kept from frame to frame, so that two plates level with
-/// each other never swap.
+/// each other never swap. A plate that would rise out of `room` (world units, y up: what the picture shows below its
+/// top display) takes instead the nearest free place inside it beside a plate placed before, at that plate's height
+/// or above it, never lower than its own place; with no such place it rises as before.
+void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings, Option<Rect> room);
+/// The same in the room that `setPlateRoom` gives, as each frame does.
 void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings);
+
+/// What the plates of the match's characters may rise into (see `liftCoveredPlates`), asked once a frame; none lets
+/// them rise anywhere. The match sets it and sets none when it ends.
+void setPlateRoom(std::function<Option<Rect>()> room);
 
 } // namespace game

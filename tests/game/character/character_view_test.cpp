@@ -3,12 +3,16 @@
 #include "game/character/animations/character_animator.h"
 #include "game/character/plates.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
+#include "game/match/camera/character_camera.h"
 #include "game/match/camera/kept_in_sight.h"
+#include "game/match/hud/game_window.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/text/text.h"
+#include "platform/engine/window/screen.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "sim/data/assets.h"
 #include "sim/headless/bot_match.h"
@@ -279,6 +283,62 @@ TEST_F(CharacterViewTest, EveryOtherCharactersPlateAndBodyAreKeptInSight) {
         const bool other = i != 1;
         EXPECT_EQ(keeps(plate.get()), other) << i << " " << plate.get().ToString();
         EXPECT_EQ(keeps(body.get()), other) << i << " " << body.get().ToString();
+    }
+}
+
+// Four characters together at 1280x720: their stacked plates climbed into the top of the picture, one behind the
+// clock's box and one under the mode's message. Under the match's camera, following the first of them, and the match's
+// HUD, every plate now stays below the top display, clear of the others, at every window shape; a plate that has no
+// room above stands beside the others.
+TEST_F(CharacterViewTest, StackedPlatesStayBelowTheTopDisplayAtEveryWindowShape) {
+    start();
+    play(1);
+    ASSERT_GE(views.size(), 4u);
+    const auto rig = instantiate(Resources::require<SceneNode>("templates/match/camera_rig"));
+    CharacterCamera::Init following(rig->getComponent<CharacterCamera>());
+    const auto world = following.camera();
+    const auto canvas = spawn("{Canvas: {}, CanvasScaler: {referenceResolution: [1920, 1080]}}");
+    const auto window =
+        instantiate(Resources::require<SceneNode>("templates/hud/game_window"), canvas)->getComponent<GameWindow>();
+    window->message->setText("Kill enemies to win!");
+    setPlateRoom([&]() -> Option<Rect> { return some(window->roomUnderTopDisplay(*world)); });
+    tracker.track([] { setPlateRoom({}); });
+    const auto bindingOf = [this](std::size_t i) {
+        return views[i]->transform().node().getComponent<CharacterBinding>();
+    };
+    for (std::size_t i = 0; i < views.size(); ++i) {
+        views[i]->setName(format("Bot {0}", i + 1));
+        views[i]->showUI(false, false, true);
+        views[i]->transform().setLocalPosition({100.f * static_cast<float>(i), 0, 0});
+    }
+    const Character followed = *f().GetAllCharacters().begin();
+    for (const auto& [width, height] : {std::pair{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}}) {
+        Screen::setWindowSize(width, height);
+        for (std::size_t i = 0; i < 4; ++i)
+            views[i]->transform().setLocalPosition({0.2f * static_cast<float>(i), 0, 0});
+        following.updateForCharacter(*views[0], followed, f(), true);
+        step(2);
+        const Option<float> top = window->topDisplayBottom();
+        ASSERT_TRUE(top) << "the clock and the message show";
+        std::vector<Rect> plates;
+        for (std::size_t i = 0; i < 4; ++i) {
+            SCOPED_TRACE(format("{0}x{1}, plate {2}", width, height, i));
+            const auto plate = shownPlate(*bindingOf(i));
+            ASSERT_TRUE(plate);
+            const Rect shown = Rect::minMax(world->worldToScreenPoint({plate.get().min(), 0}).xy(),
+                                            world->worldToScreenPoint({plate.get().max(), 0}).xy());
+            EXPECT_LE(shown.yMax(), top.get()) << shown.ToString() << " under the top display's edge";
+            EXPECT_GE(shown.x, 0) << shown.ToString();
+            EXPECT_LE(shown.xMax(), static_cast<float>(width)) << shown.ToString();
+            for (const Rect& other : plates) EXPECT_FALSE(plate.get().overlaps(other)) << plate.get().ToString();
+            plates.push_back(plate.get());
+        }
+        // Apart again, each stands at its own place.
+        for (std::size_t i = 0; i < 4; ++i)
+            views[i]->transform().setLocalPosition({30.f * static_cast<float>(i), 0, 0});
+        step();
+        for (std::size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(plateOf(*bindingOf(i))->anchoredPosition(), bindingOf(i)->plateHome());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/values/rng.h"
 #include "game/analytics/game_analytics.h"
+#include "game/character/plates.h"
 #include "game/components/items/item_spawner.h"
 #include "game/components/match_effects.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
@@ -185,6 +186,12 @@ void GameController::Init::buildHud() {
                    .useSinglePlayerUI = serverData_->useSinglePlayerUI(),
                    .rankIcon = matchSettings_.getIconForRank ? RankIcon(*matchSettings_.getIconForRank) : RankIcon(),
                    .tutorialOutpost = worldViews_->tutorialOutpost().get()});
+    // The characters' plates rise no higher than under the top display, as the match's camera shows it.
+    setPlateRoom([window, camera = camera_->camera()]() -> Option<Rect> {
+        if (!window || !camera) return None;
+        return some(window->roomUnderTopDisplay(*camera));
+    });
+    tracker_.track([] { setPlateRoom({}); });
     if (const auto& bar = window->harvestBar; bar.panel) {
         bar.panel->setActive(settings.mode == GameMode::Harvest);
         for (const auto& fill : {bar.barA, bar.barB}) {

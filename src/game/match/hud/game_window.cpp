@@ -1,5 +1,6 @@
 #include "game/match/hud/game_window.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/text/format.h"
@@ -8,6 +9,8 @@
 #include "platform/engine/particles/particle_system.h"
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/scene/node.h"
+#include "platform/engine/ui/tools/shown_controls.h"
+#include "platform/engine/window/screen.h"
 #include "progression/metagame/client_identity.h"
 #include "progression/metagame/game_settings.h"
 #include "toolkit/tweens/builders.h"
@@ -37,6 +40,26 @@ ScoreSide scoreSide(std::int32_t big, Option<std::int32_t> small, Option<std::in
 std::string progressText(float progress) {
     // A limit of 0 gives NaN, which shows as 0.
     return format("{0}%", std::clamp(qel::lib::exts::FloatExts::roundToIntClamped(progress * 100), 0, 100));
+}
+
+Option<float> GameWindow::topDisplayBottom() const {
+    Option<float> bottom;
+    for (const auto& part : topDisplay) {
+        if (!part || !part->node().activeInHierarchy()) continue;
+        // The mode's message keeps its place between messages.
+        if (const auto label = part->node().getComponent<Text>(); label && label->text().empty()) continue;
+        const Rect shown = pictureRectOf(*part);
+        if (shown.width <= 0 || shown.height <= 0) continue;
+        bottom = some(bottom ? std::min(bottom.get(), shown.y) : shown.y);
+    }
+    return bottom;
+}
+
+Rect GameWindow::roomUnderTopDisplay(const Camera& world) const {
+    const float depth = -world.transform().position().z;
+    const float top = topDisplayBottom().getOrElse(static_cast<float>(Screen::height()));
+    return Rect::minMax(world.screenToWorldPoint({0, 0, depth}).xy(),
+                        world.screenToWorldPoint({static_cast<float>(Screen::width()), top, depth}).xy());
 }
 
 void GameWindow::init(bool showConquestScoreUI, Handle<Camera> canvasCamera, Handle<Camera> mainCamera) {

@@ -121,6 +121,8 @@ public:
     AddScoreEffect addScoreEffect;
     Handle<RectTransform> scoreBar, miniMapRect, scoreTimeBar, gameWindow;
     float scoreAndPlaceBarOffset = 0;
+    /// What shows along the top of the picture, over the match: the name plates stay below it.
+    std::vector<Handle<RectTransform>> topDisplay;
     QEL_FIELDS(messageTemplate, message, messages, messagesTransform, messagesLayout, yForMessagesConquest,
                yForMessagesOtherGameModes, leftScoreRect, rightScoreRect, leftScoreText, rightScoreText,
                leftScoreSprites, rightScoreSprites, scoreOffsetLeft, scoreOffsetRight, scoreWidthSmaller,
@@ -131,7 +133,7 @@ public:
                time, pingText, fpsText, replayDebugText, miniMap, statsClickZone, inventory, screenEffects, harvestBar,
                tutorialForMiniMap, tutorialForConquestEnemyBar, tutorialForConquestTeamBar, tutorialForAllHUD,
                overtimeTemplate, overtimeColor, uiToScale, canvasRectT, addScoreEffect, scoreBar, miniMapRect,
-               scoreTimeBar, gameWindow, scoreAndPlaceBarOffset)
+               scoreTimeBar, gameWindow, scoreAndPlaceBarOffset, topDisplay)
 
     /// Once, when the match view is built. On desktops it scales `uiToScale` by the interface-scale setting.
     void init(bool showConquestScoreUI, Handle<Camera> canvasCamera, Handle<Camera> mainCamera);
@@ -139,6 +141,12 @@ public:
     void setTeamScore(const TeamScores& scores);
     /// A token flies from the map position to the conquest bar of your team or of the enemy's.
     void playConquestParticle(Vector2 mapPosition, bool yourTeam);
+    /// The lowest edge of the parts of `topDisplay` that show, in the picture's pixels from its bottom; a label counts
+    /// only while it has a text. None while none shows.
+    Option<float> topDisplayBottom() const;
+    /// What `world` shows of the plane z = 0 below the top display, in world units (y up): all of its picture while
+    /// nothing shows along the top.
+    Rect roomUnderTopDisplay(const Camera& world) const;
     /// The alpha of `image` pulses between 1 and 0.5 every quarter second, for ever; not started.
     static vrk::TweenManagerPtr progressAnim(Handle<Image> image);
 

@@ -117,6 +117,16 @@ WindowRect windowRectOf(const RectTransform& rect) {
     return {x, y, xEnd - x, yEnd - y};
 }
 
+Rect pictureRectOf(const RectTransform& rect) {
+    Vector2 low(INFINITY, INFINITY), high(-INFINITY, -INFINITY);
+    for (const auto& corner : rect.worldCorners()) {
+        const auto point = toScreen(rect.node(), corner);
+        low = Vector2::min(low, point);
+        high = Vector2::max(high, point);
+    }
+    return Rect::minMax(low, high);
+}
+
 std::vector<ShownControl> shownControls(const HighlightTest& isHighlight) {
     struct Candidate {
         ShownControl control;

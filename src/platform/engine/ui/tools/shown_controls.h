@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/math/rect.h"
 #include "core/math/vector.h"
 #include "platform/engine/scene/handle.h"
 
@@ -33,6 +34,10 @@ Vector2 screenPointOf(const SceneNode& node);
 /// The upright box around the rectangle, as laid out last, in the window's pixels. The picture may be drawn smaller
 /// than the window (a match lowers its resolution) and stretched over it.
 WindowRect windowRectOf(const RectTransform& rect);
+
+/// The upright box around the rectangle, as laid out last, in the picture's pixels from its bottom left (y up), as a
+/// camera's screen points count them.
+Rect pictureRectOf(const RectTransform& rect);
 
 /// A control that a press at its centre reaches now.
 struct ShownControl {
