@@ -24,6 +24,7 @@
 #include "server/support/server_fixture.h"
 #include "sim/data/match/runtime_player.h"
 #include "support/eventually.h"
+#include "wall_clock/wall_clock_step.h"
 
 namespace server::testing {
 namespace {
@@ -926,10 +927,14 @@ struct MatchedOnOwnRelays {
     std::optional<Queued> alpha, bravo;
     JsonNode alphaMatched, bravoMatched;
 
+    /// Added to each relay's environment.
+    std::vector<std::string> relayEnvironment;
+
     /// With `relayCount` relays, started before the players are matched; `ticketClock` is the server's clock of the
     /// tickets, none the system's.
-    explicit MatchedOnOwnRelays(std::size_t relayCount, std::function<std::int64_t()> ticketClock = {})
-        : fixture(options(std::move(ticketClock))) {
+    explicit MatchedOnOwnRelays(std::size_t relayCount, std::function<std::int64_t()> ticketClock = {},
+                                std::vector<std::string> environment = {})
+        : fixture(options(std::move(ticketClock))), relayEnvironment(std::move(environment)) {
         for (std::size_t i = 0; i < relayCount; ++i) relays.push_back(startRelay());
         alpha.emplace(fixture);
         bravo.emplace(fixture);
@@ -950,7 +955,11 @@ struct MatchedOnOwnRelays {
             0,
             std::vector<std::string>{"--quiet", "--name", "eu", "--witness",
                                      format("127.0.0.1:{0}", fixture.server->witnessPort())},
-            std::vector<std::string>{format("{0}={1}", corvex::witness_channel::secretVariable, secret)});
+            [&] {
+                std::vector<std::string> environment = relayEnvironment;
+                environment.push_back(format("{0}={1}", corvex::witness_channel::secretVariable, secret));
+                return environment;
+            }());
         awaitServerClock(*relay);
         return relay;
     }
@@ -1184,6 +1193,91 @@ TEST(MatchCheck, AFirstReportThatRewritesTheOpponentsFirstSecondIsRefused) {
     ASSERT_NE(rewritten.inputs, played.inputs);
     match.witness(played, rewritten.seconds());
     match.expectOnlyTheHonestCredited("a first report that rewrites the opponent's first second", rewritten, played);
+}
+
+/// Steps of the time of day, each way, and each farther than the relay's silence limit and its transport's timeouts.
+constexpr std::array clockSteps{std::chrono::seconds(2),   std::chrono::seconds(-2),  std::chrono::seconds(30),
+                                std::chrono::seconds(-30), std::chrono::seconds(600), std::chrono::seconds(-600)};
+
+/// Something done to a clock, a number of seconds after both players began to play.
+struct ClockChange {
+    double after = 0;
+    std::function<void()> change;
+};
+
+/// Each of `clockSteps` taken by `step`, once both play and then every second and a half, and `lag` seconds later by
+/// `follow` when there is one.
+std::vector<ClockChange> stepsBy(const std::function<void(std::chrono::milliseconds)>& step,
+                                 const std::function<void(std::chrono::milliseconds)>& follow = {}, double lag = 0) {
+    std::vector<ClockChange> changes;
+    for (std::size_t index = 0; index < clockSteps.size(); ++index) {
+        const std::chrono::milliseconds by = clockSteps[index];
+        changes.push_back({3 + 1.5 * static_cast<double>(index), [=] { step(by); }});
+        if (follow) changes.push_back({changes.back().after + lag, [=] { follow(by); }});
+    }
+    return changes;
+}
+
+/// Plays the match of `first` and `second` to its end while the changes are made; false when one lost its room.
+bool playThroughClockChanges(RelayedPlayer& first, RelayedPlayer& second, const std::vector<ClockChange>& changes) {
+    first.play();
+    second.play();
+    const double began = lockstep::realSeconds();
+    std::size_t made = 0;
+    updateUntil({&first, &second}, [&] {
+        for (; made < changes.size() && lockstep::realSeconds() - began >= changes[made].after; ++made)
+            changes[made].change();
+        return (first.ended() && second.ended()) || !first.inRoom() || !second.inRoom();
+    });
+    EXPECT_EQ(made, changes.size()) << "the match ended before every step";
+    return first.inRoom() && second.inRoom();
+}
+
+TEST(MatchCheck, AMatchOnTheServersOwnRelayIsPlayedAndCreditedToBothThoughTheTimeOfDayStepsEitherWay) {
+    // The server, its relay and both games are of this process, and read one time of day.
+    TwoPlayersMatched match;
+    const corvex::Endpoint relay{"127.0.0.1", std::uint16_t(match.fixture.server->relayPort())};
+    RelayedPlayer alpha({match.alpha.userId, match.alphaMatched}, relay, 1);
+    RelayedPlayer bravo({match.bravo.userId, match.bravoMatched}, relay, 7);
+    ASSERT_TRUE(playThroughClockChanges(alpha, bravo, stepsBy(support::stepWallClock))) << "a player lost its room";
+    const RecordedMatch ofAlpha = alpha.recording(), ofBravo = bravo.recording();
+    alpha.leave();
+    bravo.leave();
+
+    match.fixture.server->setNow(launchedAt + std::max(ofAlpha.seconds(), ofBravo.seconds()));
+    Reply alphas;
+    support::eventually(
+        [&] {
+            alphas = match.reportOfAlpha(ofAlpha);
+            return alphas.status != 503;
+        },
+        std::chrono::minutes(1), std::chrono::milliseconds(200));
+    EXPECT_EQ(alphas.status, 200) << alphas.body;
+    const Reply bravos = match.reportOfBravo(ofBravo);
+    EXPECT_EQ(bravos.status, 200) << bravos.body;
+}
+
+TEST(MatchCheck, AMatchOnAWitnessingRelayIsPlayedAndCreditedToBothThoughItsTimeOfDayAndThePlayersStepApart) {
+    // The relay is a process of its own, whose time of day steps first; the players' and the server's, of this
+    // process, follow it three quarters of a second later.
+    support::ChildWallClock relayClock;
+    MatchedOnOwnRelays match(1, {}, relayClock.environment());
+    const corvex::Endpoint relay = match.relays[0]->endpoint();
+    RelayedPlayer alpha({match.alpha->userId, match.alphaMatched}, relay, 1);
+    RelayedPlayer bravo({match.bravo->userId, match.bravoMatched}, relay, 7);
+    const bool played = playThroughClockChanges(
+        alpha, bravo,
+        stepsBy([&](std::chrono::milliseconds by) { relayClock.step(by); }, support::stepWallClock, 0.75));
+    ASSERT_TRUE(played) << "a player lost its room:\n" << match.relays[0]->log();
+    const RecordedMatch ofAlpha = alpha.recording(), ofBravo = bravo.recording();
+    alpha.leave();
+    bravo.leave();
+    MatchedOnOwnRelays::awaitRecordsTaken(*match.relays[0]);
+
+    const Reply alphas = MatchedOnOwnRelays::report(*match.alpha, match.alphaMatched, ofAlpha);
+    EXPECT_EQ(alphas.status, 200) << alphas.body;
+    const Reply bravos = MatchedOnOwnRelays::report(*match.bravo, match.bravoMatched, ofBravo);
+    EXPECT_EQ(bravos.status, 200) << bravos.body;
 }
 
 } // namespace

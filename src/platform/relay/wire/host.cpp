@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <utility>
@@ -17,6 +19,36 @@
 #include "platform/relay/wire/messages.h"
 #include "platform/relay/wire/ping.h"
 #include "platform/relay/wire/udp_socket.h"
+
+namespace {
+
+/// Reads of the clock on this thread, by which the library's own reads are told to come here.
+thread_local unsigned clockReads = 0;
+/// What the steady clock read when the transport's clock read 0.
+std::atomic<enet_uint32> clockBase = 0;
+
+enet_uint32 steadyMilliseconds() {
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    // Wraps, as the library's times do.
+    return static_cast<enet_uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+} // namespace
+
+// The library's own clock is the time of day, which a step of the system's clock (a time service's correction,
+// `date -s`, a virtual machine resumed) moves any amount either way: every connection's silence, resend and timeout
+// limits would run out at once, or not for minutes. These two take the place of the library's for the whole process,
+// since its own calls go through its linkage table as ours do, so its service, flush and timeouts read the steady
+// clock too; `libraryReadsOurClock` checks that at the first host. Its `enet_time_set` instead would move one base
+// that the hosts on every thread share, and setting the time around each call would miss the reads inside its service.
+extern "C" enet_uint32 enet_time_get() {
+    ++clockReads;
+    return steadyMilliseconds() - clockBase.load(std::memory_order_relaxed);
+}
+
+extern "C" void enet_time_set(enet_uint32 now) {
+    clockBase.store(steadyMilliseconds() - now, std::memory_order_relaxed);
+}
 
 namespace corvex::wire {
 namespace {
@@ -46,7 +78,7 @@ constexpr std::size_t longestDatagram = ENET_PROTOCOL_MAXIMUM_MTU + sizeof(ENetP
 struct Slot {
     bool open = false;
     std::size_t backlog = 0;
-    /// ENet times, in milliseconds.
+    /// Times of the transport's steady clock, in milliseconds.
     enet_uint32 lastHeard = 0;
     enet_uint32 lastKeptAlive = 0;
     enet_uint32 busySince = 0;
@@ -59,8 +91,8 @@ struct Slot {
 class SentChecksums {
 public:
     void add(enet_uint32 checksum, enet_uint32 at) { values_[next_++ % values_.size()] = {checksum, at}; }
-    /// When the datagram of `checksum` was sent, in ENet time, when it is among those sent; the slots not yet filled
-    /// hold none.
+    /// When the datagram of `checksum` was sent, in the transport's time, when it is among those sent; the slots not
+    /// yet filled hold none.
     Option<enet_uint32> sentAt(enet_uint32 checksum) const {
         const auto filled = std::span(values_).first(std::min(next_, values_.size()));
         const auto found = std::ranges::find(filled, checksum, &Sent::checksum);
@@ -282,6 +314,18 @@ void ENET_CALLBACK releaseBacklog(ENetPacket* packet) {
     *static_cast<std::size_t*>(packet->userData) -= packet->dataLength + messageOverhead;
 }
 
+/// Whether the library's own reads of its clock come to `enet_time_get` above, as they do unless it was linked into the
+/// program or bound to its own functions: its flush reads the clock.
+bool libraryReadsOurClock() {
+    ENetHost* probe = enet_host_create(nullptr, 1, 1, 0, 0);
+    if (!probe) return false;
+    const auto before = clockReads;
+    enet_host_flush(probe);
+    const bool ours = clockReads != before;
+    enet_host_destroy(probe);
+    return ours;
+}
+
 ENetAddress addressOf(const Endpoint& endpoint) { return {UdpSocket::Address::of(endpoint).ip, endpoint.port}; }
 
 /// Keeps the back-off of resends from outgrowing the connection's silence limit. The library looks for a due resend
@@ -320,6 +364,8 @@ struct Host::State {
           farewell(address ? DisconnectCause::ServerStopped : DisconnectCause::ClientLeft),
           slots(connectionCount) {
         static const bool initialised = enet_initialize() == 0;
+        static const bool steady = initialised && libraryReadsOurClock();
+        if (initialised && !steady) fail<Exception>("The relay library keeps the time of day, not the steady clock.");
         if (initialised) host = enet_host_create(address, connectionCount, channelCount, 0, 0);
         if (!host) return;
         host->checksum = checksumOf;

@@ -1,0 +1,66 @@
+#include <gmock/gmock.h>
+
+#include "platform/relay/server/server_thread.h"
+#include "platform/relay/support/lossy_proxy.h"
+#include "platform/relay/support/test_player.h"
+#include "wall_clock/wall_clock_step.h"
+
+// The time of day steps, as a time service, `date -s` or a virtual machine resumed steps it: connections are timed by
+// the steady clock, which runs on.
+
+namespace corvex::test {
+namespace {
+
+using lockstep::DeterministicGameMode;
+using lockstep::test::agreedTicks;
+using lockstep::test::argsFor;
+using std::chrono::seconds;
+
+/// Each way, and each farther than the silence limit and the library's longest timeout.
+constexpr std::array steps{seconds(2), seconds(-2), seconds(30), seconds(-30), seconds(600), seconds(-600)};
+/// Losses, so that messages are sent again after each step.
+constexpr lockstep::LinkConditions lossyLine{.delaySeconds = 0.01, .loss = 0.05};
+
+TEST(ClockSteps, APairPlaysOnOverALossyLineWhileTheTimeOfDayStepsEitherWay) {
+    // The relay, its clients and their games share this process's clock.
+    const RelayServerThread server({.bind = {"127.0.0.1", 0}, .arbiter = {.startDelay = 0.2, .absentAfter = 1}});
+    std::deque<LossyProxy> proxies;
+    Crowd crowd{.alsoUpdate = [&] {
+        for (auto& proxy : proxies) proxy.update();
+    }};
+    const auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
+    for (int number = 0; number < 2; ++number) {
+        auto& proxy = proxies.emplace_back(server.endpoint(), proxies.size(), lossyLine);
+        crowd.enter(crowd.connect({proxy.endpoint()}, std::to_string(number)), "match").play(args);
+    }
+    auto& first = crowd.players[0];
+    auto& second = crowd.players[1];
+    const auto bothPast = [&](std::int32_t tick) {
+        return first.match->verifiedTick() >= tick && second.match->verifiedTick() >= tick;
+    };
+    const auto present = [&](const TestPlayer& player) {
+        const auto* frame = player.match->session.verifiedFrame();
+        return std::ranges::none_of(player.match->session.localPlayers(), [&](int slot) {
+            return hasFlag(frame->inputFlags(slot), lockstep::InputFlags::PlayerNotPresent);
+        });
+    };
+    std::int32_t until = 20;
+    crowd.runUntil([&] { return bothPast(until); });
+
+    for (const auto step : steps) {
+        support::stepWallClock(step);
+        // Past the relay's look for silence, the library's resends and its timeouts; each side's inputs still come.
+        until = std::max(first.match->verifiedTick(), second.match->verifiedTick()) + 40;
+        crowd.runUntil([&] { return bothPast(until) || first.lastNews() != "room" || second.lastNews() != "room"; });
+        const auto after = format("after a step of {0} s", step.count());
+        ASSERT_EQ(first.lastNews(), "room") << after;
+        ASSERT_EQ(second.lastNews(), "room") << after;
+        EXPECT_TRUE(present(first) && present(second)) << after;
+    }
+    EXPECT_GE(agreedTicks(*first.match, *second.match), until);
+    EXPECT_THAT(first.match->game.errors, testing::IsEmpty());
+    EXPECT_THAT(second.match->game.errors, testing::IsEmpty());
+}
+
+} // namespace
+} // namespace corvex::test
