@@ -1,20 +1,19 @@
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 
 #include <CLI/CLI.hpp>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/errors.h"
 #include "core/log_hook.h"
 #include "core/text/format.h"
 #include "platform/relay/server/relay_server.h"
+#include "platform/relay/server/status_file.h"
 #include "platform/relay/server/witness_channel.h"
 
 using namespace corvex;
@@ -55,53 +54,28 @@ std::string whyNotListening(const Endpoint& at) {
     }
 }
 
-/// Replaces `path` whole, so that a reader never sees half of it; gives why it could not, or nothing. The text goes
-/// to a new file of a name of its own beside it (never one planted there beforehand), then takes the path's place.
-std::string writeWhole(const std::filesystem::path& path, const std::string& text) {
-    std::string written = path.string() + ".XXXXXX";
-    const int file = ::mkstemp(written.data());
-    if (file < 0)
-        return format("Could not write the status file beside '{0}': {1}.", path.string(), std::strerror(errno));
-    bool whole = ::fchmod(file, 0644) == 0;
-    for (std::size_t done = 0; whole && done < text.size();) {
-        const ssize_t count = ::write(file, text.data() + done, text.size() - done);
-        whole = count > 0;
-        if (whole) done += std::size_t(count);
-    }
-    whole = ::close(file) == 0 && whole;
-    std::error_code error;
-    if (whole) std::filesystem::rename(written, path, error);
-    if (!whole || error) {
-        std::filesystem::remove(written, error);
-        return format("Could not replace the status file '{0}'.", path.string());
-    }
-    return {};
-}
-
 void serve(const ServerSettings& settings, const std::string& statusFile, const WitnessSender* sender) {
     RelayServer server(settings);
     for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, [](int) { stopRequested = 1; });
-    std::string status, lastFault;
-    const auto report = [&] {
-        if (statusFile.empty()) return;
-        auto now = server.status();
-        if (sender)
-            now += format("server_clock={0}\nrecords_taken={1}\nrecords_waiting={2}\n",
-                          sender->serverClock().at(std::chrono::steady_clock::now()).isSome() ? 1 : 0, sender->taken(),
-                          sender->waiting());
-        if (now == status) return;
-        // A file kept for tools stops no match: its fault is told once, and the next change tries again.
-        const std::string fault = writeWhole(statusFile, now);
-        if (!fault.empty() && fault != lastFault) logLine(LogSeverity::Warn, fault);
-        lastFault = fault;
-        if (fault.empty()) status = std::move(now);
-    };
-    report();
+    std::unique_ptr<StatusFile> status;
+    if (!statusFile.empty()) {
+        status = std::make_unique<StatusFile>(statusFile, [&] {
+            auto now = server.status();
+            if (sender)
+                now += format("server_clock={0}\nrecords_taken={1}\nrecords_waiting={2}\n",
+                              sender->serverClock().at(std::chrono::steady_clock::now()).isSome() ? 1 : 0,
+                              sender->taken(), sender->waiting());
+            return now;
+        });
+        status->update(StatusFile::Clock::now());
+    }
     logLine(LogSeverity::Info, format("Listening on {0}:{1}", settings.bind.host, server.port()));
     while (!stopRequested) {
         server.poll();
-        report();
+        if (status) status->update(StatusFile::Clock::now());
     }
+    // Its last counts, which a change within the last interval left unwritten.
+    if (status) status->settle();
 }
 
 } // namespace
@@ -141,12 +115,14 @@ int main(int argc, char** argv) {
                    "to; by default the first region that it serves itself")
         ->type_name("REGION");
     std::string statusFile;
-    app.add_option("--status-file", statusFile,
-                   "A file for tools, written before the relay listens and replaced whole whenever it changes: one "
-                   "KEY=VALUE a line, the port, the clients and rooms of now, and since the start the seats taken "
-                   "(joins), rooms_opened, the connections dropped and of those the never_greeted, that never entered "
-                   "the lobby; with --witness, server_clock (1 once the game server's clock is heard), records_taken "
-                   "by the server and the rooms whose records are waiting for it (records_waiting)")
+    app.add_option(
+           "--status-file", statusFile,
+           "A file for tools, written before the relay listens, replaced whole within a second of a change but no "
+           "more often, and once more as it stops: one KEY=VALUE a line, the port, the clients and rooms of now, "
+           "and since the start the seats taken (joins), rooms_opened, the connections dropped and of those the "
+           "never_greeted, that never entered the lobby; with --witness, server_clock (1 once the game server's "
+           "clock is heard), records_taken by the server and the rooms whose records are waiting for it "
+           "(records_waiting)")
         ->type_name("PATH");
     bool quiet = false;
     app.add_flag("--quiet", quiet, "Log no line for each connection, room and disconnection");

@@ -1,10 +1,13 @@
+#include <filesystem>
 #include <functional>
 #include <ranges>
 
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include "platform/relay/server/relay_server.h"
 #include "platform/relay/server/server_thread.h"
+#include "platform/relay/server/status_file.h"
 #include "platform/relay/support/issued_seats.h"
 #include "platform/relay/support/lobby_flood.h"
 #include "platform/relay/support/test_player.h"
@@ -55,6 +58,70 @@ std::vector<TestPlayer*> seatAndPlay(Crowd& crowd, const Endpoint& via, const st
     }
     return pair;
 }
+
+/// A crowd of outsiders from 2,000 addresses of 250 networks at `relay`, one connection an address and each back the
+/// moment it is let go, until the relay is full and lets them go for newcomers; then three matched pairs in turn, each
+/// behind one home connection over a line of 25 ms each way, in a network of which the crowd holds addresses too, take
+/// their seats and play, as `seatAndPlay`.
+void playThroughACrowd(const Endpoint& relay, const SeatTickets& tickets) {
+    std::vector<UdpSocket::Address> addresses;
+    for (int network = 0; network < 250; ++network) {
+        for (int host = 0; host < 8; ++host) {
+            // The first network is the players' own, 127.0.0.0/24.
+            addresses.push_back(UdpSocket::Address::of(
+                {network == 0 ? format("127.0.0.{0}", host + 2) : format("127.1.{0}.{1}", network, host + 1), 0}));
+        }
+    }
+    AddressCrowd outsiders(relay, std::move(addresses), 50);
+    LossyProxy home(relay, 7, {.delaySeconds = 0.025});
+    Crowd crowd{.alsoUpdate = [&] { home.update(); }};
+    crowd.runUntil([&] { return outsiders.letGo() >= 500; });
+
+    for (int match = 0; match < 3; ++match) {
+        const int letGoBefore = outsiders.letGo();
+        const auto pair = seatAndPlay(crowd, home.endpoint(), format("match {0}", match), tickets);
+        ASSERT_FALSE(testing::Test::HasFailure()) << "match " << match;
+        EXPECT_GT(outsiders.letGo(), letGoBefore) << "the crowd pressed on meanwhile";
+        for (auto* player : pair) {
+            player->match.reset();
+            player->client.disconnect();
+        }
+    }
+}
+
+/// A relay inside this process on a loop of the test's own, held back `hold` after each turn, which writes the relay's
+/// status to a file of the test's own at each change, as the relay program once did.
+class HeldRelay {
+public:
+    HeldRelay(ServerSettings settings, std::chrono::milliseconds hold)
+        : endpoint_(settings.bind),
+          server_(std::move(settings)),
+          statusPath_(std::filesystem::temp_directory_path() / format("held-relay-{0}", getpid())),
+          status_(
+              statusPath_, [this] { return server_.status(); }, StatusFile::Clock::duration::zero()) {
+        endpoint_.port = server_.port();
+        thread_ = std::jthread([this, hold](const std::stop_token& stop) {
+            while (!stop.stop_requested()) {
+                server_.poll();
+                status_.update(StatusFile::Clock::now());
+                std::this_thread::sleep_for(hold);
+            }
+        });
+    }
+    ~HeldRelay() {
+        thread_ = {};
+        std::filesystem::remove(statusPath_);
+    }
+
+    const Endpoint& endpoint() const { return endpoint_; }
+
+private:
+    Endpoint endpoint_;
+    RelayServer server_;
+    std::filesystem::path statusPath_;
+    StatusFile status_;
+    std::jthread thread_;
+};
 
 /// Outsiders of one address without tickets sit in the lobby of a relay that seats only ticket holders, coming back as
 /// fast as it lets them; here faster than an address may connect, so that they would fill it in seconds.
@@ -263,30 +330,19 @@ TEST(Lobby, MatchedPlayersTakeTheirSeatsThroughACrowdOfOutsidersFromThousandsOfA
     const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
     RelayServerThread relay(
         {.bind = {"127.0.0.1", 0}, .logEvents = false, .arbiter = {.startDelay = 0.2}, .seatTickets = tickets});
-    std::vector<UdpSocket::Address> addresses;
-    for (int network = 0; network < 250; ++network) {
-        for (int host = 0; host < 8; ++host) {
-            // The first network is the players' own, 127.0.0.0/24.
-            addresses.push_back(UdpSocket::Address::of(
-                {network == 0 ? format("127.0.0.{0}", host + 2) : format("127.1.{0}.{1}", network, host + 1), 0}));
-        }
-    }
-    AddressCrowd outsiders(relay.endpoint(), std::move(addresses), 50);
-    LossyProxy home(relay.endpoint(), 7, {.delaySeconds = 0.025});
-    Crowd crowd{.alsoUpdate = [&] { home.update(); }};
-    // Until the relay is full and lets outsiders go for newcomers.
-    crowd.runUntil([&] { return outsiders.letGo() >= 500; });
+    playThroughACrowd(relay.endpoint(), *tickets);
+}
 
-    for (int match = 0; match < 3; ++match) {
-        const int letGoBefore = outsiders.letGo();
-        const auto pair = seatAndPlay(crowd, home.endpoint(), format("match {0}", match), *tickets);
-        ASSERT_FALSE(HasFailure()) << "match " << match;
-        EXPECT_GT(outsiders.letGo(), letGoBefore) << "the crowd pressed on meanwhile";
-        for (auto* player : pair) {
-            player->match.reset();
-            player->client.disconnect();
-        }
-    }
+/// A relay on a busy machine: its loop is held back 10 ms after each turn, as a machine busier than it has cores holds
+/// it, and each turn writes its status file, which changes with every connection. It falls behind the same crowd of
+/// outsiders, their handshakes and hellos waiting for it, and reads what has come in one go: a matched pair's hellos
+/// and tickets behind the crowd's count as they would had it kept up, and both play.
+TEST(Lobby, MatchedPlayersTakeTheirSeatsThroughACrowdOfOutsidersAtARelayThatFallsBehind) {
+    const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
+    HeldRelay relay(
+        {.bind = {"127.0.0.1", 0}, .logEvents = false, .arbiter = {.startDelay = 0.2}, .seatTickets = tickets},
+        std::chrono::milliseconds(10));
+    playThroughACrowd(relay.endpoint(), *tickets);
 }
 
 /// One valid ticket shown on many connections, as by a player who hands it around or plays it back: it keeps the

@@ -24,6 +24,8 @@ constexpr std::size_t slotsKeptFree = 8;
 constexpr int busyWaitMs = 1;
 constexpr int idleWaitMs = 20;
 constexpr double sweepSeconds = 0.1;
+/// Exchanges in one turn of the loop; each reads at most 256 datagrams, and stops at a connection that opens or ends.
+constexpr int maxExchangesAPoll = 64;
 
 /// The burst lets a master client send a snapshot to every other player at once.
 constexpr double burstBytes = 3 << 20;
@@ -78,10 +80,20 @@ RelayServer::RelayServer(ServerSettings settings)
 
 void RelayServer::poll() {
     host_->wait(rooms_.empty() ? idleWaitMs : busyWaitMs);
-    host_->exchange();
-    now_ = lockstep::realSeconds();
+    // All that has come, before anyone is let go for a newcomer: a relay that fell behind would otherwise choose by
+    // the little that it has read, and let a player go whose hello or ticket waits unread behind a crowd's handshakes.
+    // Another exchange follows one that stopped at a connection, up to a bound that keeps the rooms timely.
     batch_.clear();
-    for (wire::HostEvent event; host_->nextEvent(event);) batch_.push_back(std::move(event));
+    for (int round = 0; round < maxExchangesAPoll; ++round) {
+        host_->exchange();
+        bool stoppedEarly = false;
+        for (wire::HostEvent event; host_->nextEvent(event);) {
+            stoppedEarly = stoppedEarly || event.kind != wire::HostEvent::Kind::Message;
+            batch_.push_back(std::move(event));
+        }
+        if (!stoppedEarly) break;
+    }
+    now_ = lockstep::realSeconds();
     markAsking();
     for (const auto& event : batch_) handle(event);
     for (const auto& event : batch_) {

@@ -16,7 +16,8 @@ public:
     /// Listens at once. Throws `Exception` when it cannot, or when the region list is invalid.
     explicit RelayServer(ServerSettings settings);
 
-    /// Waits briefly for traffic and does all that is due. Call it in a loop.
+    /// Waits briefly for traffic, reads all that has come and then handles it, and does all that is due. Call it in a
+    /// loop.
     void poll();
 
     std::uint16_t port() const { return host_->port(); }

@@ -1,0 +1,62 @@
+#include "platform/relay/server/status_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/log_hook.h"
+#include "core/text/format.h"
+#include "platform/relay/base.h"
+
+namespace corvex {
+namespace {
+
+/// Replaces `path` whole with `text`; gives why it could not, or nothing. The text goes to a new file of a name of its
+/// own beside it (never one planted there beforehand), then takes the path's place.
+std::string writeWhole(const std::filesystem::path& path, const std::string& text) {
+    std::string written = path.string() + ".XXXXXX";
+    const int file = ::mkstemp(written.data());
+    if (file < 0)
+        return format("Could not write the status file beside '{0}': {1}.", path.string(), std::strerror(errno));
+    bool whole = ::fchmod(file, 0644) == 0;
+    for (std::size_t done = 0; whole && done < text.size();) {
+        const ssize_t count = ::write(file, text.data() + done, text.size() - done);
+        whole = count > 0;
+        if (whole) done += std::size_t(count);
+    }
+    whole = ::close(file) == 0 && whole;
+    std::error_code error;
+    if (whole) std::filesystem::rename(written, path, error);
+    if (!whole || error) {
+        std::filesystem::remove(written, error);
+        return format("Could not replace the status file '{0}'.", path.string());
+    }
+    return {};
+}
+
+} // namespace
+
+StatusFile::StatusFile(std::filesystem::path path, std::function<std::string()> read, Clock::duration interval)
+    : path_(std::move(path)), read_(std::move(read)), interval_(interval) {}
+
+void StatusFile::update(Clock::time_point now) {
+    if (tried_ && now - lastTry_ < interval_) return;
+    tried_ = true;
+    lastTry_ = now;
+    write();
+}
+
+void StatusFile::settle() { write(); }
+
+void StatusFile::write() {
+    std::string now = read_();
+    if (now == written_ && lastFault_.empty()) return;
+    const std::string fault = writeWhole(path_, now);
+    if (!fault.empty() && fault != lastFault_) logLine(LogSeverity::Warn, fault);
+    lastFault_ = fault;
+    if (fault.empty()) written_ = std::move(now);
+}
+
+} // namespace corvex
