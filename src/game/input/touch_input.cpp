@@ -373,20 +373,48 @@ std::vector<Rect> TouchInput::coveredOnScreen() const {
     if (area.width <= 0 || area.height <= 0) return covered;
     const float toX = static_cast<float>(Screen::width()) / area.width;
     const float toY = static_cast<float>(Screen::height()) / area.height;
-    const auto add = [&](const SceneNode* node) {
-        if (!node || !node->activeInHierarchy()) return;
-        const RectTransform* rect = RectTransform::of(*node);
-        if (!rect) return;
-        const WindowRect shown = windowRectOf(*rect);
+    const auto addShown = [&](const WindowRect& shown) {
         if (shown.width <= 0 || shown.height <= 0) return;
         const float bottom = static_cast<float>(shown.y + shown.height) - area.y;
         covered.emplace_back((static_cast<float>(shown.x) - area.x) * toX,
                              static_cast<float>(Screen::height()) - bottom * toY, static_cast<float>(shown.width) * toX,
                              static_cast<float>(shown.height) * toY);
     };
+    const auto add = [&](const SceneNode* node) {
+        if (!node || !node->activeInHierarchy()) return;
+        if (const RectTransform* rect = RectTransform::of(*node)) addShown(windowRectOf(*rect));
+    };
+    // Where a stick's ring shows once pressed at its rest, as keys, the mouse and a thumb on the button press it, with
+    // its knob pulled fully to either side: held for as long as the stick shows, so that a press neither covers what
+    // stands beside the rest on the same floor nor moves the view. Higher up the knob's pull is its own, and a thing
+    // there eases out from under it.
+    const auto addPressedAt = [&](const Handle<Joystick>& stick, const SceneNode* rest, const SceneNode& control) {
+        if (!stick || !stick->bounds || !rest || !control.activeInHierarchy()) return;
+        const RectTransform* at = RectTransform::of(*rest);
+        if (!at) return;
+        const WindowRect centre = windowRectOf(*at), ring = windowRectOf(*stick->bounds);
+        // A full pull puts the knob's middle on the ring's edge.
+        int knob = 0;
+        if (stick->stick) {
+            for (int i = 0; i < stick->stick->childCount(); ++i)
+                if (const auto* part = RectTransform::of(stick->stick->child(i).node()))
+                    knob = std::max(knob, windowRectOf(*part).width);
+        }
+        const int width = ring.width + knob;
+        addShown({centre.centreX() - width / 2, centre.centreY() - ring.height / 2, width, ring.height});
+    };
     add(movementVisualWhenNotTouching.operator->());
-    for (const auto& stick : {joystickMovement, joystickRanged})
-        if (stick && stick->bounds) add(&stick->bounds->node());
+    // The move stick's hint marks its rest, and hides while the stick is held.
+    if (joystickMovement)
+        addPressedAt(joystickMovement, movementVisualWhenNotTouching.operator->(), joystickMovement->node());
+    if (ranged) addPressedAt(joystickRanged, &ranged->node(), ranged->node());
+    for (const auto& stick : {joystickMovement, joystickRanged}) {
+        if (!stick || !stick->bounds) continue;
+        add(&stick->bounds->node());
+        // The knob, which a full pull takes past the ring's edge by half its size.
+        if (stick->stick)
+            for (int i = 0; i < stick->stick->childCount(); ++i) add(&stick->stick->child(i).node());
+    }
     for (const auto& button : {jump, ranged})
         if (button && button->visuals) add(&button->visuals->node());
     if (abilityDownUp) add(&abilityDownUp->node());

@@ -102,7 +102,7 @@ public:
     Option<Vector2> aimVisualFeedbackPos() const { return aimVisualFeedbackPos_; }
     void setCamera(Handle<kestrum::Camera> camera) const;
     /// What its shown controls cover of the picture, in the picture's pixels from its bottom left (y up): the sticks'
-    /// rings and the buttons, so that the camera keeps the followed character clear of them.
+    /// rings and knobs and the buttons, so that the camera keeps the followed character clear of them.
     std::vector<Rect> coveredOnScreen() const;
 
     RxRef<float>& deadZoneTurnAround() { return deadZoneTurnAround_; }

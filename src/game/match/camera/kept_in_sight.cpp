@@ -35,7 +35,8 @@ Option<Rect> spritesDrawnUnder(const SceneComponent& component) {
 }
 
 Option<Rect> KeptInSight::drawnRect() {
-    // Only a pick-up's look or a lesson's goal comes and goes under it, and they turn on and off in place.
+    // Only a pick-up's look, a lesson's goal or an outpost's owner comes and goes under it, and they turn on and off in
+    // place.
     if (sprites_ && std::ranges::any_of(sprites_.get(), [](const auto& sprite) { return !sprite; })) sprites_ = None;
     if (!sprites_) sprites_ = some(getComponentsInChildren<kestrum::SpriteRenderer>(true));
     return spritesDrawn(sprites_.get());

@@ -49,11 +49,12 @@ Handle<RectTransform> KeyFingers::findControl(const std::string& name) const {
 void KeyFingers::onEnable() {
     if (fingers_.empty()) {
         std::vector<Finger> fingers;
-        const auto add = [&](const std::string& control, const std::string& base) {
-            fingers.push_back({nextSource--, findControl(control), findControl(base.empty() ? control : base)});
+        const auto add = [&](const std::string& control, const std::string& base, const std::string& rest) {
+            fingers.push_back({nextSource--, findControl(control), findControl(base.empty() ? control : base),
+                               findControl(rest.empty() ? control : rest)});
         };
-        for (const auto& button : map->buttons) add(button.control, {});
-        for (const auto& stick : map->sticks) add(stick.control, stick.base);
+        for (const auto& button : map->buttons) add(button.control, {}, {});
+        for (const auto& stick : map->sticks) add(stick.control, stick.base, stick.rest);
         fingers_ = std::move(fingers);
     }
     for (const auto& finger : fingers_) EventSystem::aimFingerAt(finger.source, finger.control->node());
@@ -164,7 +165,7 @@ void KeyFingers::drive(Finger& finger, Option<Vector2> pull) const {
     const bool hasBase = isShown(finger.base);
     if (pull) finger.pull = pull.get();
     if (!finger.isDown || (pull && !hasBase)) finger.settledAt = now;
-    const auto position = hasBase ? screenPointOf(*finger.base, finger.pull) : screenPointOf(*finger.control, {});
+    const auto position = hasBase ? screenPointOf(*finger.base, finger.pull) : screenPointOf(*finger.rest, {});
     if (!finger.isDown || position != finger.position) InputFeed::touch(finger.source, position);
     finger.isDown = true;
     finger.position = position;

@@ -22,8 +22,11 @@ public:
     struct Stick {
         std::string control;
         /// The stick's ring, if it is not the control itself. While it is inactive the finger waits on the middle of
-        /// the control for it to appear.
+        /// `rest` for it to appear.
         std::string base;
+        /// Where the finger lands, inside the control: the stick's home, where it shows while no thumb holds it, so
+        /// that the ring appears where the player saw it and not over what the stick steers. None is the control.
+        std::string rest;
         std::vector<KeyCode> left, right, up, down;
         /// A gamepad's x and y.
         std::vector<GamepadAxis> axes;
@@ -33,7 +36,7 @@ public:
         float reach = 0.95f;
         /// Any pull of the gamepad's stick is a full one, so that letting go does not pass through the middle.
         bool fullPull = false;
-        QEL_FIELDS(required(control), base, left, right, up, down, axes, aim, reach, fullPull)
+        QEL_FIELDS(required(control), base, rest, left, right, up, down, axes, aim, reach, fullPull)
     };
 
     std::vector<Button> buttons;
@@ -80,7 +83,7 @@ public:
 private:
     struct Finger {
         int64_t source = 0;
-        Handle<RectTransform> control, base;
+        Handle<RectTransform> control, base, rest;
         bool isDown = false;
         Vector2 position;
         /// In -1..1 along each axis of the base.
