@@ -3,12 +3,15 @@
 #include "game/character/character_view.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/input/local_input.h"
+#include "game/match/camera/character_camera.h"
+#include "game/match/camera/kept_in_sight.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/world/channel_mark.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/scene/scene.h"
@@ -231,6 +234,80 @@ TEST_F(TutorialTest, TheDialogStandsClearOfTheTeacherOnTheUpperGantryAtEveryWind
         standAt(34, 0.9f);
         step(40);
         EXPECT_NEAR(shownRect(box).center().x, width / 2.f, 1) << width << "x" << height;
+    }
+}
+
+// The starting mode's first lesson asks the player to walk up to the teacher, who walks to and fro between the ends of
+// the lesson's walk while the player stands where it came in. At 4:3 the far end lay past the picture's right edge,
+// the teacher off the screen with nothing pointing to it, and the lesson's arrow over that end too. Under the match's
+// camera, following the player at its spawn inside the map's play area, the teacher shows whole at each end of its
+// walk, and so does the arrow, at every window shape.
+TEST_F(TutorialTest, TheFirstLessonsTeacherShowsBesideThePlayerAtItsSpawnAtEveryWindowShape) {
+    const auto control = loadTutorial("sparring");
+    ASSERT_TRUE(control);
+    const auto& extras = *KestrumDB::content().findMap("sparring")->extras;
+    const TutorialSettings& tutorial = extras.kestrumConfigureable.gameModes.tutorial.get();
+    ASSERT_FALSE(tutorial.steps.empty());
+    ASSERT_FALSE(extras.spawnPoints.empty());
+    const auto toVector = [](FPVector2 p) { return Vector2(p.x.asFloat(), p.y.asFloat()); };
+    const Vector2 spawnAt = toVector(extras.spawnPoints.front().position);
+
+    const auto rig = instantiate(Resources::require<SceneNode>("templates/match/camera_rig"));
+    CharacterCamera::Init following(rig->getComponent<CharacterCamera>());
+    const MapSize& size = tutorial.mapSize(PlayersInTeam::_2);
+    const Vector2 extents = toVector(size.extents), offset = toVector(size.offset);
+    following.setBounds(some(Rect::minMax(offset - extents, offset + extents)));
+    const auto shaker = spawn("{CameraShaker: {}}")->getComponent<CameraShaker>();
+    CameraShakeController shake{shaker, 50, {}, tracker};
+    PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
+    const auto pairs = playablePairs(KestrumDB::content());
+    BotMatch match(KestrumDB::content(), BotMatchSettings{pairs.front().first, pairs.front().second, 1});
+    for (int i = 0; i < 200; ++i) match.step();
+    std::vector<Character> characters;
+    for (const Character& c : match.frame().GetAllCharacters()) characters.push_back(c);
+    ASSERT_GE(characters.size(), 2u);
+    const Character &you = characters[0], &teacher = characters[1];
+    struct Shown {
+        Handle<CharacterBinding> binding;
+        std::shared_ptr<CharacterView> view;
+        Character at;
+    };
+    const auto show = [&](const Character& c) {
+        const auto binding = instantiate(GetKestrumAsset(c.data)->characterTemplate.get());
+        auto view =
+            CharacterView::create(*binding, match.frame(), c, {},
+                                  {match.game(), particles, shake, GameConfigAsset::instance(), following.camera()});
+        view->showUI(false, false, true);
+        return Shown{binding, std::move(view), c};
+    };
+    Shown player = show(you), guide = show(teacher);
+    const auto standAt = [&](Shown& who, Vector2 where) {
+        who.at.transform2D.position = {FP::fromFloatUnsafe(where.x), FP::fromFloatUnsafe(where.y)};
+        who.view->update(match.frame(), who.at, who.at, {.respawnedOrTeleported = true});
+    };
+    const auto goal = control->steps[0]->endPointEffects->node().find("Goal");
+    ASSERT_TRUE(goal);
+    goal->setActive(true);
+    const auto camera = following.camera();
+    for (const auto& [width, height] : {std::pair{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}}) {
+        Screen::setWindowSize(width, height);
+        const Rect picture(0, 0, static_cast<float>(width), static_cast<float>(height));
+        standAt(player, spawnAt + Vector2(0, 0.9f));
+        following.updateForCharacter(*player.view, player.at, match.frame(), true);
+        const auto drawn = spritesDrawnUnder(*goal->getComponent<KeptInSight>());
+        ASSERT_TRUE(drawn);
+        const Rect arrow = shownBy(*camera, drawn.get()).ordered();
+        EXPECT_TRUE(picture.contains(arrow.min()) && picture.contains(arrow.max()))
+            << width << "x" << height << ": the arrow at " << arrow.ToString();
+        for (const FPVector2 end : {tutorial.steps[0].startPoint, tutorial.steps[0].endPoint}) {
+            SCOPED_TRACE(format("{0}x{1}, the teacher at {2}", width, height, toVector(end).ToString()));
+            standAt(guide, toVector(end));
+            step();
+            const auto body = guide.binding->shownBody();
+            ASSERT_TRUE(body);
+            const Rect seen = shownBy(*camera, body.get()).ordered();
+            EXPECT_TRUE(picture.contains(seen.min()) && picture.contains(seen.max())) << seen.ToString();
+        }
     }
 }
 
