@@ -96,6 +96,9 @@ TEST_F(Records, AMatchedMessageBecomesServerGameData) {
     EXPECT_EQ(user.skinnedCharacter.skinItems, std::vector{me});
     EXPECT_EQ(user.weaponTechnologies.at(gun).lifeSteal, Percentage(0.25_fp));
     EXPECT_EQ(data->bot({3, 4}).overridenTechValues.damageMultiplier, some(Percentage(1.5_fp)));
+    // The frame that the loading screen and the scores show beside each one.
+    EXPECT_EQ(user.pastSeasonFrame, some(2));
+    EXPECT_EQ(data->bot({3, 4}).pastSeasonFrame, IntOption());
 }
 
 TEST_F(Records, AFaultyMatchedMessageSaysWhatIsWrong) {
@@ -274,6 +277,18 @@ TEST(DailyQuests, AreReadByTheirCodes) {
     EXPECT_TRUE(quest("[0, 1, [3, \"deathmatch\"]]").isLeft());
     EXPECT_THAT(toText(quest("[0, 1, 3]")), HasSubstr("Unknown quest discriminator 3"));
     EXPECT_THAT(toText(quest("[0, 1]")), HasSubstr("expected list of 3, got"));
+}
+
+TEST(DailyQuests, AClaimEndsItsOwnQuestAndNoOther) {
+    const auto quests =
+        parse(R"({"e": [1, 5, 0], "m": [2, 5, 1], "h": [3, 5, 2]})", DailyQuests::parser()).rightOrThrow();
+    for (const DailyQuestId claimed : {DailyQuestId::Easy, DailyQuestId::Medium, DailyQuestId::Hard}) {
+        const DailyQuests after = quests.withQuestProgress(claimed, None);
+        for (const DailyQuestId id : {DailyQuestId::Easy, DailyQuestId::Medium, DailyQuestId::Hard}) {
+            EXPECT_EQ(after.get(id).progress, id == claimed ? Option<QuestProgress>() : quests.get(id).progress)
+                << DailyQuestId_::str(claimed) << " claimed, " << DailyQuestId_::str(id) << " read";
+        }
+    }
 }
 
 TEST_F(Records, QuestsCountOnlyWhatTheyAskOfTheLocalPlayer) {

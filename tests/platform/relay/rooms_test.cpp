@@ -230,6 +230,32 @@ TEST_F(Rooms, PropertiesMergeAreKnownOnJoiningAndCanBeCleared) {
     EXPECT_THROW(first.client.setLocalProperties({{std::string(65, 'k'), true}}), ArgumentException);
 }
 
+/// A nickname longer than a name may be is cut to the limit, before the character that would cross it, and the relay
+/// takes it.
+TEST_F(Rooms, ALongNicknameIsCutBeforeTheCharacterThatCrossesTheLimit) {
+    const auto times = [](std::string_view text, int count) {
+        std::string repeated;
+        for (int i = 0; i < count; ++i) repeated += text;
+        return repeated;
+    };
+    const std::string acute = "\xC3\xA9", euro = "\xE2\x82\xAC";
+    const std::pair<std::string, std::string> cases[] = {
+        {times("x", 200), times("x", 128)},    {times("x", 128), times("x", 128)},
+        {times(acute, 100), times(acute, 64)}, {"a" + times(acute, 100), "a" + times(acute, 63)},
+        {times(euro, 50), times(euro, 42)},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& [nickname, kept] = cases[i];
+        TestPlayer& player = crowd.connect({server.endpoint()}, nickname);
+        ASSERT_EQ(player.client.state(), ClientState::InLobby) << i;
+        EXPECT_EQ(player.client.localPlayer().nickname, kept) << i;
+        crowd.enter(player, format("names {0}", i));
+        TestPlayer& other = join(format("names {0}", i));
+        ASSERT_TRUE(other.client.inRoom()) << i;
+        EXPECT_EQ(other.client.room()->masterClient().nickname, kept) << i;
+    }
+}
+
 TEST_F(Rooms, AFullRoomRefusesUntilTheMasterLeavesAndAnotherTakesOver) {
     auto& master = join("a", {.maxPlayers = 2});
     auto& second = join("a");

@@ -71,5 +71,28 @@ TEST(WitnessRecord, ASlotIsTakenWhenItsJoinComesAndLeftToNobodyByAHolderWhoWentB
     EXPECT_EQ(recorder.seatedClients(), 2u);
 }
 
+/// A slot that appears during the match is digested from its first whole second on, so that a second that it played
+/// in part is no one's.
+TEST(WitnessRecord, ASlotThatAppearsLateHasDigestsFromItsFirstWholeSecond) {
+    struct Case {
+        std::int32_t appearsAt, firstSecond;
+        std::size_t digests;
+    };
+    // Seconds of 30 steps: 0 is steps 1 to 29, 1 is 30 to 59, 2 is 60 to 89.
+    for (const auto& [appearsAt, firstSecond, digests] :
+         {Case{1, 0, 3}, Case{30, 1, 2}, Case{31, 2, 1}, Case{45, 2, 1}, Case{60, 2, 1}}) {
+        SCOPED_TRACE(appearsAt);
+        MatchRecorder recorder("room-7", 1);
+        for (std::int32_t tick = 1; tick < 90; ++tick)
+            recorder.fixed(lockstep::DeterministicTickInputSet::blank(tick, tick < appearsAt ? 1 : 2, 3));
+        const WitnessedMatch& record = recorder.record();
+        ASSERT_EQ(record.slots.size(), 2u);
+        EXPECT_EQ(record.slots[0].digests.size(), 3u);
+        EXPECT_EQ(record.slots[1].firstSecond, firstSecond);
+        EXPECT_EQ(record.slots[1].digests.size(), digests);
+        EXPECT_EQ(record.endSecond(), 3);
+    }
+}
+
 } // namespace
 } // namespace corvex
