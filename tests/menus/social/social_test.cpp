@@ -467,6 +467,38 @@ TEST_F(SocialTest, AHistoryLongerThanTheViewScrollsToItsNewestLine) {
     EXPECT_NEAR(view.verticalNormalizedPosition(), 0, 1e-4);
 }
 
+// With a team mode chosen and no party, the PARTY and TEAM UP tabs both opened the party's page, which showed the
+// teaming up's buttons under each. Alone, in a party and with a campaign chosen, each tab that shows opens a page of
+// its own.
+TEST_F(SocialTest, NoTwoTabsOfTheChatPanelOpenTheSamePage) {
+    const auto panel = open<ChatPanel>("templates/menus/social/chat_panel");
+    RxRef<bool> inParty{false}, inCampaign{false}, busy{false}, searching{false}, isPublic{false};
+    ChatPanel::Init init(panel, tracker, inParty, inCampaign, busy, busy, searching, isPublic);
+    const std::vector<Handle<SceneNode>> pages{panel->globalChatContents, Handle<SceneNode>(&panel->partyChat->node()),
+                                               panel->publicPartyButton, panel->inviteToParty};
+    struct Case {
+        const char* what;
+        bool party, campaign;
+        std::size_t tabs;
+    };
+    for (const Case& c : {Case{"alone", false, false, 2}, Case{"in a party", true, false, 2},
+                          Case{"a campaign chosen", false, true, 2}}) {
+        SCOPED_TRACE(c.what);
+        inParty.setValue(c.party);
+        inCampaign.setValue(c.campaign);
+        std::vector<std::vector<bool>> opened;
+        for (const auto& tab : {panel->globalChatTab, panel->partyChatTab, panel->partySettingsTab}) {
+            if (!tab->node().activeInHierarchy()) continue;
+            click(Handle<SceneNode>(&tab->node()));
+            std::vector<bool> shown;
+            for (const auto& page : pages) shown.push_back(page->activeInHierarchy());
+            EXPECT_EQ(std::ranges::count(opened, shown), 0) << tab->node().name() << " opens a page shown already";
+            opened.push_back(shown);
+        }
+        EXPECT_EQ(opened.size(), c.tabs);
+    }
+}
+
 TEST_F(SocialTest, TheChatPanelPicksItsTabByPartyAndCampaignAndCyclesTheSearchingTexts) {
     using Tab = ChatPanel::Init::Tab;
     const auto panel = open<ChatPanel>("templates/menus/social/chat_panel");
