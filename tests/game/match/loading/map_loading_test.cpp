@@ -1,4 +1,5 @@
 #include <chrono>
+#include <future>
 
 #include "core/binary/gzip.h"
 #include "game/entry/main_entry_point.h"
@@ -30,6 +31,25 @@ namespace game {
 namespace {
 
 using testing::IsEmpty;
+
+/// Keeps every sound worker busy while it lives, so that what is asked aside meanwhile waits behind it in the queue and
+/// is unmade however fast the workers are.
+class HeldWorkers {
+public:
+    HeldWorkers() {
+        for (int worker = 0; worker < AudioClip::MadeAside::workers; ++worker)
+            held_.push_back(AudioClip::MadeAside::run([released = released_] { return released.wait(), 0; }));
+    }
+    HeldWorkers(const HeldWorkers&) = delete;
+    HeldWorkers& operator=(const HeldWorkers&) = delete;
+    /// Dropping the answers waits for nothing.
+    ~HeldWorkers() { release_.set_value(); }
+
+private:
+    std::promise<void> release_;
+    std::shared_future<void> released_ = release_.get_future().share();
+    std::vector<AudioClip::MadeAside::Answer<int>> held_;
+};
 
 /// The whole launch of a local match, as the tester scene starts it.
 class MapLoadingTest : public SessionTest {
@@ -285,9 +305,11 @@ TEST_F(MapLoadingTest, AMatchLetsItsSoundsGoWhenItGoesAndTheNextMakesThemAgainOn
     EXPECT_TRUE(std::ranges::all_of(music->chain, [](const auto& clip) { return clip->letGone(); }));
     EXPECT_FALSE(click->clips.front()->letGone());
 
-    // The next match's loading screen asks for them under its `MadeAside`.
+    // The next match's loading screen asks for them under its `MadeAside`, with the workers held so that none has made
+    // them yet: a free worker could make the shot before the asking thread looks.
     const std::size_t before = synthesisedHere();
     {
+        const HeldWorkers held;
         const AudioClip::MadeAside aside;
         EXPECT_FALSE(shot->settle());
         EXPECT_FALSE(music->chain.front()->ready());
