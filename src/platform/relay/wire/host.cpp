@@ -39,7 +39,7 @@ enet_uint32 steadyMilliseconds() {
 // `date -s`, a virtual machine resumed) moves any amount either way: every connection's silence, resend and timeout
 // limits would run out at once, or not for minutes. These two take the place of the library's for the whole process,
 // since its own calls go through its linkage table as ours do, so its service, flush and timeouts read the steady
-// clock too; `libraryReadsOurClock` checks that at the first host. Its `enet_time_set` instead would move one base
+// clock too; `readsOurClock` checks that at the first host. Its `enet_time_set` instead would move one base
 // that the hosts on every thread share, and setting the time around each call would miss the reads inside its service.
 extern "C" enet_uint32 enet_time_get() {
     ++clockReads;
@@ -315,15 +315,11 @@ void ENET_CALLBACK releaseBacklog(ENetPacket* packet) {
 }
 
 /// Whether the library's own reads of its clock come to `enet_time_get` above, as they do unless it was linked into the
-/// program or bound to its own functions: its flush reads the clock.
-bool libraryReadsOurClock() {
-    ENetHost* probe = enet_host_create(nullptr, 1, 1, 0, 0);
-    if (!probe) return false;
+/// program or bound to its own functions: a flush reads the clock, and sends nothing for a host without connections.
+bool readsOurClock(ENetHost* host) {
     const auto before = clockReads;
-    enet_host_flush(probe);
-    const bool ours = clockReads != before;
-    enet_host_destroy(probe);
-    return ours;
+    enet_host_flush(host);
+    return clockReads != before;
 }
 
 ENetAddress addressOf(const Endpoint& endpoint) { return {UdpSocket::Address::of(endpoint).ip, endpoint.port}; }
@@ -364,10 +360,12 @@ struct Host::State {
           farewell(address ? DisconnectCause::ServerStopped : DisconnectCause::ClientLeft),
           slots(connectionCount) {
         static const bool initialised = enet_initialize() == 0;
-        static const bool steady = initialised && libraryReadsOurClock();
-        if (initialised && !steady) fail<Exception>("The relay library keeps the time of day, not the steady clock.");
         if (initialised) host = enet_host_create(address, connectionCount, channelCount, 0, 0);
         if (!host) return;
+        if (static const bool steady = readsOurClock(host); !steady) {
+            enet_host_destroy(std::exchange(host, nullptr));
+            fail<Exception>("The relay library keeps the time of day, not this program's steady clock.");
+        }
         host->checksum = checksumOf;
         host->maximumPacketSize = maxMessageSize;
         host->maximumWaitingData = maxIncomingBacklog;
