@@ -272,36 +272,65 @@ TEST(Lobby, AnOutsiderAskingForARoomWithoutATicketAgainAndAgainGivesItsPlaceToAN
     EXPECT_TRUE(runUntil({&outsider, &newcomer}, [&] { return outsider.gone; }));
 }
 
-/// A relay on two addresses keeps slots free at each of them: silent connections that fill the slots of one let go of
-/// that address's oldest, never of a client of the other, where nearly every slot is free, however long it waited.
-TEST(Lobby, SilentConnectionsFillingTheSlotsOfOneAddressLetNoClientOfAnotherGo) {
-    RelayServer server({.bind = {"127.0.0.2", 0},
-                        .alsoHosts = {"127.0.0.1"},
-                        .maxClients = 1,
-                        .connectionsPerAddress = {},
-                        .logEvents = false});
-    std::vector<Raw> silent;
-    const auto runUntil = [&](const std::function<bool()>& done) {
-        for (const double end = lockstep::realSeconds() + 10; !done() && lockstep::realSeconds() < end;) {
-            for (Raw& one : silent) one.update();
-            server.poll();
+/// A relay on two addresses keeps slots free at each of them: connections without a hello that fill the slots of one
+/// let go of that address's oldest, never of a client of the other, where nearly every slot is free, however long it
+/// waited: neither of one that never said hello, nor of one that waits in the lobby. Those of the crowd that have asked
+/// for the regions have spoken, which sends the relay to its lobby first for a place to free.
+TEST(Lobby, ConnectionsFillingTheSlotsOfOneAddressLetNoClientOfAnotherGo) {
+    const struct {
+        bool clientSaysHello, crowdAsksForRegions;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(format("the client {0}, the crowd {1}", c.clientSaysHello ? "in the lobby" : "silent",
+                            c.crowdAsksForRegions ? "asking for the regions" : "silent"));
+        RelayServer server({.bind = {"127.0.0.2", 0},
+                            .alsoHosts = {"127.0.0.1"},
+                            .maxClients = 1,
+                            .connectionsPerAddress = {},
+                            .logEvents = false});
+        std::vector<Raw> crowd;
+        Raw client{wire::Host::connect({"127.0.0.1", server.port()}, 10'000)};
+        const auto runUntil = [&](const std::function<bool()>& done) {
+            for (const double end = lockstep::realSeconds() + 10; !done() && lockstep::realSeconds() < end;) {
+                client.update();
+                for (Raw& one : crowd) {
+                    const bool connected = one.connected;
+                    one.update();
+                    if (c.crowdAsksForRegions && one.connected && !connected)
+                        one.send(wire::encode(wire::GetRegions{}));
+                }
+                server.poll();
+            }
+            return done();
+        };
+        ASSERT_TRUE(runUntil([&] { return client.connected; }));
+        if (c.clientSaysHello) {
+            client.send(wire::encode(wire::Hello{"stravelle", "1.0", "player"}));
+            ASSERT_TRUE(runUntil([&] { return client.heardOf(wire::Type::LobbyJoined); }));
         }
-        return done();
-    };
-    silent.push_back({wire::Host::connect({"127.0.0.1", server.port()}, 10'000)});
-    ASSERT_TRUE(runUntil([&] { return silent.front().connected; }));
 
-    // 1 + 64 slots at each address, of which the relay keeps 8 free; one address holds no more than 8 without a hello.
-    constexpr int addresses = 10, each = 6;
-    for (int address = 1; address <= addresses; ++address)
-        for (int connection = 0; connection < each; ++connection)
-            silent.push_back({wire::Host::connect({"127.0.0.2", server.port()}, 10'000,
-                                                  UdpSocket::Address::of({format("127.0.3.{0}", address), 0}))});
-    const auto goneAtTheFullAddress = [&] {
-        return std::ranges::count_if(silent | std::views::drop(1), [](const Raw& one) { return one.gone; });
-    };
-    ASSERT_TRUE(runUntil([&] { return goneAtTheFullAddress() > 0; })) << "the relay kept no slot free";
-    EXPECT_FALSE(silent.front().gone) << "let go of a client at the address whose slots are free";
+        // 1 + 64 slots at each address, of which the relay keeps 8 free; one address holds no more than 8 without a
+        // hello. The crowd takes 54, each settled before the last 6 begin their handshakes and run the slots short.
+        constexpr int each = 6;
+        const auto arrive = [&](int firstAddress, int lastAddress) {
+            for (int address = firstAddress; address <= lastAddress; ++address)
+                for (int connection = 0; connection < each; ++connection)
+                    crowd.push_back({wire::Host::connect({"127.0.0.2", server.port()}, 10'000,
+                                                         UdpSocket::Address::of({format("127.0.3.{0}", address), 0}))});
+        };
+        arrive(1, 9);
+        ASSERT_TRUE(runUntil([&] {
+            return std::ranges::all_of(crowd, [&](const Raw& one) {
+                return one.connected && (!c.crowdAsksForRegions || one.heardOf(wire::Type::Regions));
+            });
+        }));
+        arrive(10, 10);
+        const auto goneAtTheFullAddress = [&] {
+            return std::ranges::count_if(crowd, [](const Raw& one) { return one.gone; });
+        };
+        ASSERT_TRUE(runUntil([&] { return goneAtTheFullAddress() > 0; })) << "the relay kept no slot free";
+        EXPECT_FALSE(client.gone) << "let go of a client at the address whose slots are free";
+    }
 }
 
 /// Outsiders from the many addresses of one network, one an address, count as one: together they hold one network's

@@ -214,6 +214,18 @@ private:
     std::atomic<std::int64_t> aheadMs_ = 0;
 };
 
+/// Within the time that a test takes of `seconds` on the server's clock.
+auto near(std::int64_t seconds) { return ::testing::AllOf(::testing::Ge(seconds), ::testing::Lt(seconds + 60)); }
+
+/// The server's answer to the relay's hello for `challenge`, its clock at `seconds`.
+std::function<lockstep::Bytes(lockstep::ByteView)> signedAt(lockstep::ByteView challenge, std::int64_t seconds) {
+    namespace channel = corvex::witness_channel;
+    return [challenge = lockstep::Bytes(challenge.begin(), challenge.end()), seconds](lockstep::ByteView hello) {
+        const auto run = channel::runOfHello(secret, challenge, hello);
+        return channel::clockAnswerOf(secret, challenge, run.getOrElse(0), seconds);
+    };
+}
+
 /// The relay's reading of the server's clock is that of the newest answer, earlier or later, that came in time for a
 /// challenge never seen before: an answer held back on the line, or one of an earlier connection played back, sets
 /// nothing, and the records go on over the first.
@@ -223,16 +235,6 @@ TEST(WitnessChannel, ARelayTakesTheClockOfTheNewestAnswerThatCameInTimeToAChalle
     corvex::WitnessSender sender({"127.0.0.1", server.port()}, std::string(secret), 0.05,
                                  [&server] { return server.now(); });
     const auto heardNow = [&] { return sender.serverClock().at(server.now()).getOrElse(0); };
-    // Within the time that this test takes.
-    const auto near = [](std::int64_t seconds) {
-        return ::testing::AllOf(::testing::Ge(seconds), ::testing::Lt(seconds + 60));
-    };
-    const auto signedAt = [](lockstep::ByteView challenge, std::int64_t seconds) {
-        return [challenge = lockstep::Bytes(challenge.begin(), challenge.end()), seconds](lockstep::ByteView hello) {
-            const auto run = channel::runOfHello(secret, challenge, hello);
-            return channel::clockAnswerOf(secret, challenge, run.getOrElse(0), seconds);
-        };
-    };
     constexpr std::int64_t early = 1'700'000'000;
     const lockstep::Bytes first(channel::challengeBytes, 1), second(channel::challengeBytes, 2),
         third(channel::challengeBytes, 3), fourth(channel::challengeBytes, 4);
@@ -254,6 +256,37 @@ TEST(WitnessChannel, ARelayTakesTheClockOfTheNewestAnswerThatCameInTimeToAChalle
 
     ASSERT_TRUE(server.serve(fourth, signedAt(fourth, early + 100)));
     EXPECT_THAT(heardNow(), near(early + 100));
+}
+
+/// An answer is fresh for `freshAnswerSeconds` after the relay's hello, to the fraction of a second: one held a
+/// fraction of a second more, which whole seconds would count as fresh, sets nothing.
+TEST(WitnessChannel, AnAnswerHeldPastTheFreshnessLimitByAFractionOfASecondSetsNothing) {
+    namespace channel = corvex::witness_channel;
+    ServerInPlace server;
+    corvex::WitnessSender sender({"127.0.0.1", server.port()}, std::string(secret), 0.05,
+                                 [&server] { return server.now(); });
+    const auto heardNow = [&] { return sender.serverClock().at(server.now()).getOrElse(0); };
+    constexpr std::int64_t early = 1'700'000'000;
+    const auto limit = std::chrono::milliseconds(std::int64_t(channel::freshAnswerSeconds * 1000));
+    // The line itself may take a while on a busy machine: the one taken is held well within the limit.
+    const struct {
+        std::chrono::milliseconds held;
+        bool taken;
+    } cases[] = {{limit + 100ms, false}, {limit - 2s, true}, {limit + 500ms, false}, {limit + 900ms, false}};
+    std::int64_t heard = early;
+    ASSERT_TRUE(server.serve(lockstep::Bytes(channel::challengeBytes, 10),
+                             signedAt(lockstep::Bytes(channel::challengeBytes, 10), early)));
+    EXPECT_THAT(heardNow(), near(early));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(format("held {0} ms", c.held.count()));
+        const lockstep::Bytes challenge(channel::challengeBytes, std::uint8_t(11 + i));
+        // An hour apart from every other answer's clock, so that each tells which one was taken.
+        const std::int64_t seconds = early + 3600 * std::int64_t(i + 1);
+        ASSERT_TRUE(server.serve(challenge, signedAt(challenge, seconds), c.held)) << "records go on over it";
+        if (c.taken) heard = seconds;
+        EXPECT_THAT(heardNow(), near(heard));
+    }
 }
 
 TEST(WitnessChannel, AServerOpenedOnAnAddressTakesTheRecordsOfRelaysThereAndOnTheLoopbackBesideIt) {
