@@ -52,6 +52,27 @@ Bytes eventFor(std::int32_t targetCount) {
     return stream.toBytes();
 }
 
+/// An event of `size` bytes, as `encode` would never write one beyond the limit.
+Bytes eventOfSize(wire::Type type, std::size_t size) {
+    auto stream = wire::BitStream::writer();
+    stream.write(type);
+    std::uint8_t code = 1;
+    stream.Serialize(code);
+    if (type == wire::Type::RaiseEvent) {
+        auto receivers = Receivers::Others;
+        std::uint8_t noTargets = 0;
+        stream.Serialize(receivers);
+        stream.Serialize(noTargets);
+    } else {
+        std::int32_t sender = 1;
+        stream.Serialize(sender);
+    }
+    auto mark = static_cast<std::uint32_t>(size + 1);
+    stream.Serialize(mark);
+    stream.writeRaw(Bytes(size, 7));
+    return stream.toBytes();
+}
+
 const Properties someProperties{{"a", true}, {"b", std::int64_t{7}}, {"c", "text"}};
 
 /// A server with an honest pair playing in one room, and a connection on which a test can say anything.
@@ -128,7 +149,8 @@ TEST_F(BadInput, AnInvalidMessageDropsItsSenderOnlyEvenInsideTheRoom) {
                                      encode(wire::Event{0, 1, None}),
                                      encode(wire::PlayerChanged{{1, "forged", someProperties}}),
                                      wire::encodeLockstep(Bytes{0xEE, 0, 0, 0, 0}),
-                                     eventFor(maxRoomPlayers + 1)};
+                                     eventFor(maxRoomPlayers + 1),
+                                     eventOfSize(wire::Type::RaiseEvent, maxEventSize + 1)};
     for (const auto& message : invalid) {
         connectVandal();
         say({hello(), join("honest"), message});
@@ -153,6 +175,25 @@ TEST(Wire, AListIsReadUpToItsLimitAndRefusedBeyond) {
             EXPECT_EQ(wire::decode<wire::RaiseEvent>(stream).options.targetActors.size(), std::size_t(targets));
         else
             EXPECT_THROW(wire::decode<wire::RaiseEvent>(stream), Exception);
+    }
+}
+
+TEST(Wire, AnEventIsReadUpToTheLargestSizeAndRefusedBeyond) {
+    for (const auto type : {wire::Type::RaiseEvent, wire::Type::Event}) {
+        for (const auto& [size, accepted] : {std::pair{maxEventSize, true}, std::pair{maxEventSize + 1, false}}) {
+            SCOPED_TRACE(testing::Message() << int(type) << ", " << size);
+            const auto bytes = eventOfSize(type, size);
+            auto stream = wire::BitStream::reader(bytes);
+            ASSERT_EQ(stream.read<wire::Type>(), type);
+            const auto read = [&] {
+                return type == wire::Type::RaiseEvent ? wire::decode<wire::RaiseEvent>(stream).content
+                                                      : wire::decode<wire::Event>(stream).content;
+            };
+            if (accepted)
+                EXPECT_EQ(read(), some(Bytes(size, 7)));
+            else
+                EXPECT_THROW(read(), Exception);
+        }
     }
 }
 

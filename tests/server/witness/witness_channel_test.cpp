@@ -71,6 +71,31 @@ TEST(WitnessChannel, ARelayHandsTheServerItsRecordsSignedAndTheLatestOfARoomWait
     EXPECT_EQ(heard.records[1], sample("second", 70));
 }
 
+/// Of the rooms that wait while the server is away, the relay keeps the newest as many as it may, and hands them in
+/// oldest first.
+TEST(WitnessChannel, ARelayWhoseServerIsAwayLetsTheOldestRoomsGoBeyondWhatItKeeps) {
+    Heard heard;
+    auto listener = std::make_unique<WitnessListener>("127.0.0.1", 0, std::string(secret), heard.hear());
+    const int port = listener->port();
+    listener.reset();
+    corvex::WitnessSender sender({"127.0.0.1", std::uint16_t(port)}, std::string(secret));
+    constexpr std::size_t kept = corvex::WitnessSender::maxWaiting, gone = 2;
+    corvex::WitnessedMatch match = sample("", 30);
+    for (std::size_t room = 0; room < kept + gone; ++room) {
+        match.room = format("room {0}", room);
+        sender.send(match);
+    }
+    EXPECT_EQ(sender.waiting(), kept);
+    listener = std::make_unique<WitnessListener>("127.0.0.1", port, std::string(secret), heard.hear());
+    ASSERT_TRUE(eventually([&] { return sender.waiting() == 0; }));
+    ASSERT_EQ(heard.count(), kept);
+    for (std::size_t at = 0; at < kept; ++at) {
+        if (heard.records[at].room == format("room {0}", at + gone)) continue;
+        ADD_FAILURE() << "handed in " << at << ": " << heard.records[at].room;
+        break;
+    }
+}
+
 TEST(WitnessChannel, ARecordSignedWithAnotherSecretIsNeverTaken) {
     Heard heard;
     const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear());
