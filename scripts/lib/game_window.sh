@@ -55,26 +55,53 @@ track() {
         pid_started[$pid]=$(started_at "$pid")
     done
 }
-# cleanup: ends the tracked processes that still run, newest first, each by its id. A tracked script such as ./run
-# loses its children first and gets 5 s to end by itself, so that it stops what it started. Meant for
-# `trap cleanup EXIT`.
+# descendants PID: the processes below that one, each before its own.
+descendants() {
+    local child
+    for child in $(pgrep -P "$1"); do
+        echo "$child"
+        descendants "$child"
+    done
+}
+# ended PID [START]: that process runs no more: it is gone, a zombie that waits to be waited for, or, with START, its
+# id is another's that started since.
+ended() {
+    [ -e "/proc/$1" ] || return 0
+    [ "$(sed 's/^.*) //' "/proc/$1/stat" 2> /dev/null | cut -d' ' -f1)" != Z ] || return 0
+    [ -n "${2:-}" ] && [ "$(started_at "$1")" != "$2" ]
+}
+# cleanup: ends the tracked processes that still run, newest first, each by its id, and everything below them. A
+# tracked script such as ./run loses what it started first and gets 5 s to end by itself. Then it waits for all of
+# them, so that none outlives the script: one that has not ended within 10 s is killed. Meant for `trap cleanup EXIT`.
 cleanup() {
-    local i pid _
+    local i pid below _
+    local -A ending=()
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         pid=${pids[i]}
-        kill -0 "$pid" 2>/dev/null || continue
+        ended "$pid" && continue
         # One added to `pids` without track has no start to compare.
         [ -z "${pid_started[$pid]+set}" ] || [ "$(started_at "$pid")" = "${pid_started[$pid]}" ] || continue
-        local children
-        children=$(pgrep -P "$pid")
-        if [ -n "$children" ]; then
-            kill $children 2>/dev/null
+        below=$(descendants "$pid")
+        for _ in $below "$pid"; do ending[$_]=$(started_at "$_"); done
+        if [ -n "$below" ]; then
+            kill $below 2>/dev/null
             for _ in $(seq 50); do
-                kill -0 "$pid" 2>/dev/null || break
+                ended "$pid" && break
                 sleep 0.1
             done
         fi
         kill "$pid" 2>/dev/null
+    done
+    for _ in $(seq 100); do
+        for pid in "${!ending[@]}"; do
+            ended "$pid" "${ending[$pid]}" && unset "ending[$pid]"
+        done
+        [ ${#ending[@]} -gt 0 ] || return 0
+        sleep 0.1
+    done
+    for pid in "${!ending[@]}"; do
+        echo "killed, as it did not end: $pid $(tr '\0' ' ' < "/proc/$pid/cmdline" 2> /dev/null)" >&2
+        kill -KILL "$pid" 2> /dev/null
     done
 }
 

@@ -21,9 +21,10 @@ machines=
 machines_network=10.81.0
 # make_machines: a network namespace for the server and one for each of the players a and b, each with the loopback
 # and one address on a bridge that a fourth namespace holds ($machines_network.1 the server's, .2 a's, .3 b's), and no
-# route anywhere else, so that their traffic stays between them. Sets `machines` to their common prefix,
-# `server_netns`, `server_host` and `player_netns`. remove_machines undoes it; a part made before a failure is removed
-# there too.
+# route anywhere else, so that their traffic stays between them. With PLAY_DIAL set, the server's interface has that
+# second address beside its first, and it is the one that the players and the relay apart dial. Sets `machines` to
+# their common prefix, `server_netns`, `server_host` and `player_netns`. remove_machines undoes it; a part made before
+# a failure is removed there too.
 make_machines() {
     local name address=1
     machines=stravelle-$$-${RANDOM}
@@ -42,6 +43,10 @@ make_machines() {
     done
     server_netns=$machines-server
     server_host=$machines_network.1
+    if [ -n "${PLAY_DIAL:-}" ]; then
+        ip -n "$server_netns" addr add "$PLAY_DIAL/24" dev eth0 || return 1
+        server_host=$PLAY_DIAL
+    fi
     player_netns=([a]=$machines-a [b]=$machines-b)
 }
 
@@ -160,15 +165,18 @@ start_witnessed_server() {
     return 1
 }
 
-# start_relay: starts stravelle-relay on the relay's default port as the region that the server matches players in,
-# with its witness channel to that server, logging to OUT/relay.log and keeping its status in OUT/relay.status; sets
-# `relay`. Fails when the relay has not written its status, which it does once it listens, or has not heard the server's
-# clock on the channel, before which it seats nobody, within 10 s.
+# start_relay [ADDRESS]: starts stravelle-relay on the relay's default port of ADDRESS (default `server_host`; 0.0.0.0
+# for every address) as the region that the server matches players in, with its witness channel to that server,
+# logging to OUT/relay.log and keeping its status in OUT/relay.status; sets `relay`. Fails when the relay has not
+# written its status, which it does once it listens, or has not heard the server's clock on the channel, before which
+# it seats nobody, within 10 s.
 start_relay() {
     local _
     rm -f "$out/relay.status"
-    STRAVELLE_WITNESS_SECRET=$witness_secret on_machine "$server_netns" "$bin/stravelle-relay" \
-        --bind "$server_host" --port 7340 --region eu --witness "$server_host:$witness_port" \
+    # A simple command, not the function on_machine, so that `relay` is the relay itself: a subshell above it would
+    # take the signal that is meant for the relay, which would run on.
+    STRAVELLE_WITNESS_SECRET=$witness_secret ${server_netns:+ip netns exec "$server_netns"} "$bin/stravelle-relay" \
+        --bind "${1:-$server_host}" --port 7340 --region eu --witness "$server_host:$witness_port" \
         --status-file "$out/relay.status" > "$out/relay.log" 2>&1 &
     relay=$!
     track "$relay"
