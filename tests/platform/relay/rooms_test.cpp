@@ -129,7 +129,7 @@ TEST(Regions, AreAtEachAddressOfARelayOnEveryAddressWhichAnswersFromTheOneDialle
         ASSERT_TRUE(player.client.inRoom());
         players.push_back(&player);
     }
-    EXPECT_EQ(players[0]->client.room()->players.size(), 3u);
+    EXPECT_EQ(players.back()->client.room()->players.size(), 3u);
     // Each hears the others for as long as they play, and the relay answers each from its own address throughout.
     for (std::size_t sender = 0; sender < players.size(); ++sender) {
         TestPlayer& from = *players[sender];
