@@ -342,6 +342,36 @@ TEST_F(CharacterViewTest, StackedPlatesStayBelowTheTopDisplayAtEveryWindowShape)
     }
 }
 
+// The easing measures only the characters that can show near the view: one that stands far past it is left out, and
+// one beside its edge, whose plate may reach in, is kept.
+TEST_F(CharacterViewTest, OnlyCharactersNearTheViewAreMeasuredForTheEasing) {
+    start();
+    play(1);
+    ASSERT_GE(views.size(), 3u);
+    std::vector<Handle<CharacterBinding>> bindings;
+    for (std::size_t i = 0; i < 3; ++i) {
+        bindings.push_back(views[i]->transform().node().getComponent<CharacterBinding>());
+        views[i]->setName(format("Bot {0}", i + 1));
+        views[i]->showUI(false, false, true);
+    }
+    for (std::size_t i = 3; i < views.size(); ++i) views[i]->transform().setLocalPosition({500, 500, 0});
+    const Rect view = Rect::minMax({-10, -5}, {10, 5});
+    // The followed in the middle, one just past the right edge, one far beyond it.
+    views[0]->transform().setLocalPosition({0, 0, 0});
+    views[1]->transform().setLocalPosition({12, -6, 0});
+    views[2]->transform().setLocalPosition({60, 0, 0});
+    step();
+    const auto kept = KeptInSight::shownBesides(bindings[0].get(), some(view));
+    const auto keeps = [&](std::size_t i) {
+        return std::ranges::count(kept, bindings[i]->shownBody().get()) == 1 &&
+               std::ranges::count(kept, shownPlate(*bindings[i]).get()) == 1;
+    };
+    EXPECT_TRUE(keeps(1)) << "beside the edge";
+    EXPECT_FALSE(keeps(2)) << "far beyond it";
+    EXPECT_EQ(std::ranges::count(KeptInSight::shownBesides(bindings[0].get()), bindings[2]->shownBody().get()), 1)
+        << "without a view, every one";
+}
+
 // The camera asks every frame where each body shows, and searching each view's nodes for its skeletons cost a tenth
 // of the frame: they are found once. A body turned off takes no room, and one destroyed and another put in its place,
 // as a new body is, shows where the new one stands.

@@ -155,7 +155,15 @@ bool CharacterCamera::Init::updateForCharacter(const CharacterView& characterIni
     const auto shown = characterInit.shownRect();
     if (shown) keepClearOfCovered(shown.get());
     if (easing_) {
-        frameClearOfCovered(shown, keptInSight_ ? keptInSight_(characterInit) : std::vector<Rect>(), dt, resetState);
+        std::vector<Rect> things;
+        if (keptInSight_) {
+            // The view, with the easing's move so far and as far again.
+            const Vector2 low = viewportToWorldPoint(Vector2(0, 0)).xy(),
+                          high = viewportToWorldPoint(Vector2(1, 1)).xy();
+            const Vector2 reach(std::abs(framing_.state.x) * 2, std::abs(framing_.state.y) * 2);
+            things = keptInSight_(characterInit, Rect::minMax(low - reach, high + reach));
+        }
+        frameClearOfCovered(shown, things, dt, resetState);
     } else if (framing_.state != Vector3::zero) {
         t_.setLocalPosition(positionSmoothing.state + framing_.state);
     }
@@ -214,6 +222,14 @@ void CharacterCamera::Init::keepInsideBounds() {
     t_.setLocalPosition(t_.localPosition() + Vector3(shift, 0));
 }
 
+const std::vector<Rect>& CharacterCamera::Init::coveredNow() const {
+    if (coveredAt_ != Time::frameCount()) {
+        coveredNow_ = covered_();
+        coveredAt_ = Time::frameCount();
+    }
+    return coveredNow_;
+}
+
 void CharacterCamera::Init::keepClearOfCovered(Rect shown) {
     if (!covered_) return;
     const auto cam = camera();
@@ -221,7 +237,7 @@ void CharacterCamera::Init::keepClearOfCovered(Rect shown) {
         Rect::minMax(cam->worldToScreenPoint({shown.min(), 0}).xy(), cam->worldToScreenPoint({shown.max(), 0}).xy())
             .ordered();
     std::vector<Rect> over;
-    for (const Rect& r : covered_())
+    for (const Rect& r : coveredNow())
         if (r.yMax() > seen.y && r.y < seen.yMax()) over.push_back(r);
     if (over.empty()) return;
     // Pixels that the character, moved by `shift` on the picture, has under the controls.
@@ -257,6 +273,11 @@ namespace {
 
 float areaOf(Rect r) { return std::max(0.f, r.width) * std::max(0.f, r.height); }
 
+/// Appends `value` unless it is there already: a move tried twice changes nothing.
+void addOnce(std::vector<float>& values, float value) {
+    if (std::ranges::find(values, value) == values.end()) values.push_back(value);
+}
+
 Rect moved(Rect r, Vector2 by) { return {r.position() + by, r.size()}; }
 
 /// How far `p` lies outside `r`, 0 inside.
@@ -279,7 +300,7 @@ void CharacterCamera::Init::frameClearOfCovered(Option<Rect> followed, const std
 
 Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::vector<Rect>& things) const {
     if (!covered_ || things.empty()) return {};
-    const std::vector<Rect> covered = covered_();
+    const std::vector<Rect>& covered = coveredNow();
     if (covered.empty()) return {};
     const auto cam = camera();
     const auto onPicture = [&](Rect world) {
@@ -309,17 +330,59 @@ Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::ve
         seen.push_back({r, underControls(r) > 0 || areaOf(r.intersection(well)) >= areaOf(r)});
     }
     if (seen.empty()) return {};
-    // What of the things, moved by `shift` on the picture, is under the controls or pushed off it: a share of each.
-    const auto hidden = [&](Vector2 shift) {
+    // Each thing under a control just beside it, above or below it, a pixel apart so that rounding leaves no edge
+    // shared, and each such move sideways with each upwards or downwards, for two things at once.
+    std::vector<float> across{0}, upright{0};
+    for (const Seen& thing : seen) {
+        const Rect& r = thing.at;
+        for (const Rect& c : covered) {
+            if (areaOf(r.intersection(c)) <= 0) continue;
+            for (const float x : {c.x - r.xMax() - 1, c.xMax() - r.x + 1}) addOnce(across, x);
+            for (const float y : {c.yMax() - r.y + 1, c.y - r.yMax() - 1}) addOnce(upright, y);
+        }
+    }
+    // What of each thing, moved by each of the moves on one axis, overlaps each control and then the picture on that
+    // axis: an area is the product of the two axes' overlaps, so that each pair of moves costs products alone.
+    const std::size_t areas = covered.size() + 1;
+    const auto overlapsAlong = [&](const std::vector<float>& moves, bool onX) {
+        std::vector<float> overlaps;
+        overlaps.reserve(moves.size() * seen.size() * areas);
+        const auto along = [onX](Rect r, float by) {
+            return onX ? std::pair{r.x + by, r.x + by + r.width} : std::pair{r.y + by, r.y + by + r.height};
+        };
+        for (const float by : moves) {
+            for (const Seen& thing : seen) {
+                const auto [low, high] = along(thing.at, by);
+                for (std::size_t c = 0; c < areas; ++c) {
+                    const auto [from, to] = along(c < covered.size() ? covered[c] : picture, 0);
+                    const float start = std::max(low, from);
+                    overlaps.push_back(std::max(start, std::min(high, to)) - start);
+                }
+            }
+        }
+        return overlaps;
+    };
+    const std::vector<float> acrossOverlaps = overlapsAlong(across, true),
+                             uprightOverlaps = overlapsAlong(upright, false);
+    // What of the things, moved by the `x`th move across and the `y`th upright, is under the controls or pushed off
+    // the picture: a share of each. Past `limit` the sum stops: a place that hides more is never the best.
+    const auto hidden = [&](std::size_t x, std::size_t y, float limit) {
         float sum = 0;
+        const float* ox = &acrossOverlaps[x * seen.size() * areas];
+        const float* oy = &uprightOverlaps[y * seen.size() * areas];
         for (const Seen& thing : seen) {
-            const Rect at = moved(thing.at, shift);
-            const float area = areaOf(at), off = thing.kept ? area - areaOf(at.intersection(picture)) : 0;
-            sum += std::min(1.f, (underControls(at) + off) / area);
+            const float area = areaOf(thing.at);
+            float under = 0;
+            for (std::size_t c = 0; c + 1 < areas; ++c) under += ox[c] * oy[c];
+            const float off = thing.kept ? area - ox[areas - 1] * oy[areas - 1] : 0;
+            sum += std::min(1.f, (under + off) / area);
+            if (sum > limit) break;
+            ox += areas;
+            oy += areas;
         }
         return sum;
     };
-    const float hiddenHere = hidden({});
+    const float hiddenHere = hidden(0, 0, math::infinity);
     if (hiddenHere <= 0) return {};
 
     // The followed character stays as clear as it is, and inside the hard limit's rectangle if it is there.
@@ -334,25 +397,14 @@ Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::ve
         return underControls(at) <= selfUnder + 0.5f && outside(at.center(), held) <= selfOut + 0.5f;
     };
 
-    // Each thing under a control just beside it, above or below it, a pixel apart so that rounding leaves no edge
-    // shared, and each such move sideways with each upwards or downwards, for two things at once.
-    std::vector<float> across{0}, upright{0};
-    for (const Seen& thing : seen) {
-        const Rect& r = thing.at;
-        for (const Rect& c : covered) {
-            if (areaOf(r.intersection(c)) <= 0) continue;
-            across.insert(across.end(), {c.x - r.xMax() - 1, c.xMax() - r.x + 1});
-            upright.insert(upright.end(), {c.yMax() - r.y + 1, c.y - r.yMax() - 1});
-        }
-    }
     // The place that hides the least, then the nearest.
     Vector2 best;
     float bestHidden = hiddenHere;
-    for (const float x : across) {
-        for (const float y : upright) {
-            const Vector2 shift(x, y);
+    for (std::size_t x = 0; x < across.size(); ++x) {
+        for (std::size_t y = 0; y < upright.size(); ++y) {
+            const Vector2 shift(across[x], upright[y]);
             if (shift == Vector2::zero || !allowed(shift)) continue;
-            const float h = hidden(shift);
+            const float h = hidden(x, y, bestHidden + 1e-4f);
             if (h < bestHidden - 1e-4f || (h <= bestHidden + 1e-4f && shift.magnitude() < best.magnitude())) {
                 best = shift;
                 bestHidden = h;

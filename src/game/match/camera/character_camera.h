@@ -132,14 +132,19 @@ public:
     /// it does not. Following does this after the hard limit, so that the map's edge wins.
     void keepInsideBounds();
     /// What covers the picture over the match, in its pixels (y up): the on-screen controls.
-    void setCoveredOnScreen(std::function<std::vector<Rect>()> covered) { covered_ = std::move(covered); }
+    void setCoveredOnScreen(std::function<std::vector<Rect>()> covered) {
+        covered_ = std::move(covered);
+        coveredAt_ = -1;
+    }
     /// Moves the rig sideways so that `shown` (world units, y up: the followed character with its plate) lies beside
     /// what covers the picture, on the side towards the picture's middle, past the bounds' edge if need be: at a map's
     /// edge the character stood under the move stick or the ability button. Following does this last.
     void keepClearOfCovered(Rect shown);
     /// What else the player must see while a character is followed, in world units (y up): the other characters with
-    /// their plates, the bases, the pick-ups and the lessons' goals, all but the followed character's own.
-    void setKeptInSight(std::function<std::vector<Rect>(const CharacterView& followed)> things) {
+    /// their plates, the bases, the pick-ups and the lessons' goals, all but the followed character's own. `near` is
+    /// what the view shows of the plane z = 0 and the easing could bring in: what stands wholly beyond it may be left
+    /// out.
+    void setKeptInSight(std::function<std::vector<Rect>(const CharacterView& followed, Rect near)> things) {
         keptInSight_ = std::move(things);
     }
     /// Eases the view, by `dt` seconds or at once with `resetState`, to where the most of `things` (world units, y up)
@@ -197,7 +202,11 @@ private:
     bool isOnlyInFront_ = false;
     Option<Rect> bounds_;
     std::function<std::vector<Rect>()> covered_;
-    std::function<std::vector<Rect>(const CharacterView&)> keptInSight_;
+    /// What `covered_` gave in the frame `coveredAt_`: following asks twice a frame, and the controls stay put between.
+    mutable std::vector<Rect> coveredNow_;
+    mutable int coveredAt_ = -1;
+    const std::vector<Rect>& coveredNow() const;
+    std::function<std::vector<Rect>(const CharacterView&, Rect near)> keptInSight_;
     /// The view's move off the followed place that `frameClearOfCovered` eases, in world units.
     SmoothingParams::Init framing_;
     bool easing_ = true;

@@ -42,7 +42,14 @@ Option<Rect> KeptInSight::drawnRect() {
     return spritesDrawn(sprites_.get());
 }
 
-std::vector<Rect> KeptInSight::shownBesides(const CharacterBinding* followed) {
+namespace {
+
+/// World units past a character's feet that its body and its plate, lifted over three others, may reach.
+constexpr float characterReach = 8;
+
+} // namespace
+
+std::vector<Rect> KeptInSight::shownBesides(const CharacterBinding* followed, Option<Rect> near) {
     std::vector<Rect> shown;
     for (const auto& thing : instances().snapshot()) {
         if (!thing->isActiveAndEnabled()) continue;
@@ -51,6 +58,13 @@ std::vector<Rect> KeptInSight::shownBesides(const CharacterBinding* followed) {
     // A plate apart from its body, so that a name under a control counts as much as a body does.
     for (const auto& binding : CharacterBinding::instances().snapshot()) {
         if (binding.operator->() == followed) continue;
+        if (near) {
+            const Rect& view = near.get();
+            const Vector2 at = binding->transform().position().xy();
+            if (at.x < view.x - characterReach || at.x > view.xMax() + characterReach ||
+                at.y < view.y - characterReach || at.y > view.yMax() + characterReach)
+                continue;
+        }
         if (const auto plate = shownPlate(*binding)) shown.push_back(plate.get());
         if (const auto body = binding->shownBody()) shown.push_back(body.get());
     }

@@ -28,8 +28,9 @@ public:
     Option<Rect> drawnRect();
 
     /// What the player must see besides the followed character, in world units (y up): each shown one, and every
-    /// other character's plate and its body.
-    static std::vector<Rect> shownBesides(const CharacterBinding* followed);
+    /// other character's plate and its body. A character that stands farther than its plate reaches past `near` (world
+    /// units) is left out, so that the frame measures only those that can show.
+    static std::vector<Rect> shownBesides(const CharacterBinding* followed, Option<Rect> near = None);
 
 private:
     void onEnable() override { instances().add(this); }

@@ -296,8 +296,9 @@ void GameController::Init::buildPlayerViews(const GameConfig& config) {
         return scheme ? scheme->coveredOnScreen() : std::vector<Rect>();
     });
     // And so, where it can, do the other characters, the bases, the pick-ups and the lessons' goals.
-    camera_->setKeptInSight(
-        [](const CharacterView& followed) { return KeptInSight::shownBesides(followed.binding()); });
+    camera_->setKeptInSight([](const CharacterView& followed, Rect near) {
+        return KeptInSight::shownBesides(followed.binding(), some(near));
+    });
     RenderingSwitches::easeClearOfControls().subscribe(tracker_, [this](bool on) { camera_->setEasing(on); });
     localPlayer_ = std::make_unique<LocalPlayerData>(localPlayerId_, *camera_, *visionSystem_, *localInput_);
     localPlayer_->characterOrPlayerToSpectate().subscribe(tracker_, [this](const LocalPlayerData::SpectateTarget& t) {

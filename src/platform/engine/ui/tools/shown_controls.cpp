@@ -118,9 +118,12 @@ WindowRect windowRectOf(const RectTransform& rect) {
 }
 
 Rect pictureRectOf(const RectTransform& rect) {
+    // The canvas once for the four corners: the plates ask every frame.
+    const auto canvas = rect.node().getComponentInParent<Canvas>();
+    const auto camera = canvas ? canvas->eventCamera() : Camera::main();
     Vector2 low(INFINITY, INFINITY), high(-INFINITY, -INFINITY);
     for (const auto& corner : rect.worldCorners()) {
-        const auto point = toScreen(rect.node(), corner);
+        const auto point = (camera ? camera->worldToScreenPoint(corner) : corner).xy();
         low = Vector2::min(low, point);
         high = Vector2::max(high, point);
     }
