@@ -80,9 +80,11 @@ bool clearOf(Rect box, const std::vector<Rect>& placed, float gap, float space) 
     return std::ranges::none_of(placed, [&](Rect other) { return around.overlaps(other); });
 }
 
-/// The free place inside `room` nearest to `home`, beside one of `placed` or on top of it, and never lower than `home`.
+/// The free place inside `room` nearest to `home`, beside one of `placed` or on top of it, and never lower than `home`
+/// unless `home` itself reaches out of the room's top: then as high as the room lets it.
 Option<Rect> nearestFreePlace(Rect home, const std::vector<Rect>& placed, Rect room, float gap, float space) {
-    std::vector<float> xs{home.x}, ys{home.y};
+    const float lowest = std::min(home.y, room.yMax() - gap - home.height);
+    std::vector<float> xs{home.x}, ys{lowest};
     for (const Rect& other : placed) {
         xs.insert(xs.end(), {other.xMax() + space, other.x - space - home.width});
         ys.insert(ys.end(), {other.y, other.yMax() + gap});
@@ -90,7 +92,7 @@ Option<Rect> nearestFreePlace(Rect home, const std::vector<Rect>& placed, Rect r
     Option<Rect> best;
     float nearest = math::infinity;
     for (const float y : ys) {
-        if (y < home.y || y + home.height > room.yMax()) continue;
+        if (y < lowest || y + home.height > room.yMax()) continue;
         for (const float x : xs) {
             // A plate wider than the picture keeps its own place across.
             if ((x < room.x || x + home.width > room.xMax()) && x != home.x) continue;
@@ -145,8 +147,9 @@ void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings, Optio
             if (covered == placed.end()) break;
             box.y = covered->yMax() + gap;
         }
-        // Risen behind the top display, it stands beside the others instead.
-        if (room && box.y > plate.shown.y && box.yMax() > room.get().yMax()) {
+        // Behind the top display, risen there or over a character that stands under it, it stands beside the others
+        // or just under the display instead.
+        if (room && box.yMax() > room.get().yMax()) {
             if (const auto beside = nearestFreePlace(plate.shown, placed, room.get(), gap, space)) box = beside.get();
         }
         placed.push_back(box);

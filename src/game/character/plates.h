@@ -27,8 +27,9 @@ Option<Rect> shownPlate(CharacterBinding& binding);
 /// the given order, each plate rises above every plate placed before it that it would cover, and one that covers none
 /// stands at its own place over its character. The order is kept from frame to frame, so that two plates level with
 /// each other never swap. A plate that would rise out of `room` (world units, y up: what the picture shows below its
-/// top display) takes instead the nearest free place inside it beside a plate placed before, at that plate's height
-/// or above it, never lower than its own place; with no such place it rises as before.
+/// top display), or whose own place is out of it, takes instead the nearest free place inside it beside a plate placed
+/// before, at that plate's height or above it, never lower than its own place or, for one whose own place is out of
+/// the room, than the room's top lets it be; with no such place it stays where it rose to.
 void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings, Option<Rect> room);
 /// The same in the room that `setPlateRoom` gives, as each frame does.
 void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings);

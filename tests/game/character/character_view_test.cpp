@@ -289,7 +289,7 @@ TEST_F(CharacterViewTest, EveryOtherCharactersPlateAndBodyAreKeptInSight) {
 // Four characters together at 1280x720: their stacked plates climbed into the top of the picture, one behind the
 // clock's box and one under the mode's message. Under the match's camera, following the first of them, and the match's
 // HUD, every plate now stays below the top display, clear of the others, at every window shape; a plate that has no
-// room above stands beside the others.
+// room above stands beside the others, and one over a character who stands under the display comes down under it.
 TEST_F(CharacterViewTest, StackedPlatesStayBelowTheTopDisplayAtEveryWindowShape) {
     start();
     play(1);
@@ -333,6 +333,12 @@ TEST_F(CharacterViewTest, StackedPlatesStayBelowTheTopDisplayAtEveryWindowShape)
             for (const Rect& other : plates) EXPECT_FALSE(plate.get().overlaps(other)) << plate.get().ToString();
             plates.push_back(plate.get());
         }
+        // One standing high, under the top display, over the others: its plate comes down under the display too.
+        views[3]->transform().setLocalPosition({1, window->roomUnderTopDisplay(*world).yMax() - 1.5f, 0});
+        step(2);
+        const auto high = shownPlate(*bindingOf(3));
+        ASSERT_TRUE(high);
+        EXPECT_LE(world->worldToScreenPoint({high.get().max(), 0}).y, top.get()) << width << "x" << height;
         // Apart again, each stands at its own place.
         for (std::size_t i = 0; i < 4; ++i)
             views[i]->transform().setLocalPosition({30.f * static_cast<float>(i), 0, 0});
