@@ -77,6 +77,26 @@ TEST(MasterLimiter, ASuddenPeakIsCaughtAndTheGainComesBack) {
     EXPECT_GT(limiter.gain(), 0.99f);
 }
 
+// With no release to speak of, two loud frames in a row, the first the louder: the second still comes out scaled by
+// the gain that allows for it, where the first has left the window, and is not cut off at the ceiling.
+TEST(MasterLimiter, TheFrameAfterALouderOneIsScaledDownAndNotCutOff) {
+    constexpr int slowRate = 1000;
+    for (const float lookAhead : {0.003f, 0.005f, 0.01f, 0.032f}) {
+        MasterLimiter limiter(1, slowRate, {.lookAheadSeconds = lookAhead, .releaseSeconds = 1e-6f});
+        const int lag = limiter.latency();
+        std::vector<float> in(static_cast<std::size_t>(4 * lag + 8), 0.f);
+        in[1] = 8;
+        in[2] = -6;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            float sample = in[i];
+            limiter.process(std::span(&sample, 1));
+            if (i < static_cast<std::size_t>(lag)) continue;
+            EXPECT_NEAR(sample, in[i - lag] * limiter.gain(), 1e-5f) << "frame " << i << " of a window of " << lag + 1;
+            EXPECT_LE(std::abs(sample), limiter.ceiling());
+        }
+    }
+}
+
 TEST(MasterLimiter, ChannelsShareOneGain) {
     MasterLimiter limiter(2, rate);
     const auto left = sine(4, 200, rate / 4), right = sine(0.2f, 200, rate / 4);

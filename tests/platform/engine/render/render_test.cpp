@@ -391,6 +391,20 @@ TEST_F(RenderTest, CamerasStackAndRenderIntoTextures) {
     EXPECT_THAT(Graphics::readPixels(shot).at(0, 0), LooksLike(Color::clear));
 }
 
+// Of cameras of one depth, the one switched on last draws last, over the others.
+TEST_F(RenderTest, CamerasOfOneDepthRenderInTheOrderTheyWereSwitchedOn) {
+    box("color: red, size: 20");
+    box("color: blue, sortingOrder: -1", "layer: 3");
+    const auto over =
+        spawn("{position: [0, 0, -1], Camera: {cullingMask: 3, clearFlags: Nothing, orthographic: true}}");
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::blue));
+
+    camera->setEnabled(false);
+    camera->setEnabled(true);
+    EXPECT_THAT(drawFrame().at(100, 100), LooksLike(Color::red));
+    EXPECT_THAT(Camera::all(), testing::ElementsAre(over->getComponent<Camera>(), camera));
+}
+
 TEST_F(RenderTest, ALowerResolutionShowsTheSameView) {
     box("color: red", "position: [5, 5]");
     Screen::setResolution(100, 100);

@@ -192,7 +192,8 @@ TEST_F(SceneTest, TimeScaleStopsOnlyScaledClocks) {
 
 TEST_F(SceneTest, ScenesLoadHoldAndUnload) {
     SceneManager::define("scenes/level.yaml", [](Scene&) { probed("level"); });
-    const auto old = SceneNode::create(), kept = SceneNode::create();
+    const auto old = SceneNode::create(), kept = SceneNode::create("kept");
+    SceneNode::create("child", kept);
     dontDestroyOnLoad(kept);
     const auto loading = SceneManager::loadSceneAsync("level");
     loading->allowSceneActivation = false;
@@ -209,6 +210,9 @@ TEST_F(SceneTest, ScenesLoadHoldAndUnload) {
     SceneManager::unloadSceneAsync(SceneManager::findScene("scenes/level"));
     step();
     EXPECT_THAT(SceneManager::loadedScenes(), IsEmpty());
+    // What outlives its scene is still found by its path.
+    EXPECT_EQ(findNode("kept"), kept);
+    EXPECT_EQ(findNode("kept/child"), kept->child(0).id());
     EXPECT_THROW(SceneManager::loadScene("nowhere"), ArgumentException);
 }
 

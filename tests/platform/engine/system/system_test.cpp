@@ -37,6 +37,30 @@ TEST_F(SystemTest, PreferencesSurviveExactlyAndStayPrivate) {
     EXPECT_TRUE(fs::exists(file + ".unreadable") && !fs::exists(file));
 }
 
+// Deleting a key that is not there changes nothing, and in particular does not forget a change still unsaved.
+TEST_F(SystemTest, DeletingKeysKeepsTheChangesThatWaitForASave) {
+    const std::string file = Application::persistentDataPath() + "/store";
+    PreferenceStore store(file);
+    store.setInt("kept", 1);
+    store.setInt("gone", 2);
+    ASSERT_TRUE(store.save());
+
+    store.setInt("changed", 3);
+    store.deleteKey("never set");
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    store.deleteKey("gone");
+    store.deleteKey("gone");
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    ASSERT_TRUE(store.save());
+    store.deleteKey("never set");
+    EXPECT_FALSE(store.hasUnsavedChanges());
+
+    const PreferenceStore again(file);
+    EXPECT_EQ(again.getInt("kept"), 1);
+    EXPECT_EQ(again.getInt("changed"), 3);
+    EXPECT_FALSE(again.hasKey("gone"));
+}
+
 // A process killed between writing a temporary and putting it in place leaves the temporary: the next start removes
 // its own leftovers, and nothing else, not even one that a second copy of the program is writing.
 TEST_F(SystemTest, LeftoverTemporariesOfTheStoreAreRemovedWhenItOpens) {

@@ -73,6 +73,27 @@ TEST_F(LayoutTest, GridWrapsAndFitsItsRows) {
     EXPECT_EQ(place("C"), Rect(0, 0, 50, 50));
 }
 
+// With its rows set a grid fills column by column, and is as wide as the columns that its cells need, a column for
+// the cells that a full one leaves over too.
+TEST_F(LayoutTest, AGridOfSetRowsIsAsWideAsItsColumns) {
+    const struct {
+        int rows;
+        std::string children;
+        float width;
+    } cases[] = {
+        {2, "A: , B: , C: ", 110}, {2, "A: , B: , C: , D: ", 110}, {2, "A: , B: , C: , D: , E: ", 170},
+        {3, "A: , B: , C: ", 50},  {3, "A: , B: , C: , D: ", 110}, {1, "A: , B: ", 110},
+    };
+    for (const auto& [rows, children, width] : cases) {
+        load(
+            format("size: [0, 200]\nGridLayout: {{cellSize: 50, spacing: 10, rows: {0}}}\nSizeFitter: {{width: "
+                   "true}}\nchildren: {{{1}}}",
+                   rows, children));
+        EXPECT_EQ(rect(".").rect().width, width) << rows << " rows of " << children;
+        EXPECT_EQ(place("B").x, rows == 1 ? 60 : 0) << rows << " rows of " << children;
+    }
+}
+
 TEST_F(LayoutTest, WrappedTextGrowsNestedFittersInOnePassAndThenRests) {
     load(R"(size: [100, 0]
 VerticalLayout: {childWidth: Expand}
