@@ -214,7 +214,11 @@ TEST(FriendService, GivesEachPlayerOfAnOnlineMatchTheTicketOfItsOwnSeatWhichItsR
     EXPECT_EQ(int(ofAlpha.get().localPlayers), 1);
     EXPECT_EQ(int(ofAlpha.get().shape.simulationRate), lockstep::DeterministicSessionConfig{}.simulationRate);
     EXPECT_EQ(std::size_t(ofAlpha.get().shape.inputSize), detrix::DetrixGame::inputBytes());
-    EXPECT_GT(ofAlpha.get().until, ofAlpha.get().issued + 60);
+    // The longest match with its margin, and ten minutes beside: the players' way to the room and back after a crash.
+    const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    const MatchLimits& limits = content->matchRules.limits;
+    EXPECT_GE(ofAlpha.get().until - ofAlpha.get().issued,
+              std::int64_t(limits.longestModeSeconds + limits.marginSeconds + 10 * 60));
     const std::string bravos = textAt(forBravo, "sessionMode.seatTicket");
     EXPECT_EQ(seatOf(relayOfItsOwn, bravos, room, "eu", std::string(version)).getOrElse({}).user, bravo.id);
     EXPECT_TRUE(seatOf(relayOfItsOwn, alphas, "another room", "eu", std::string(version)).isNone());

@@ -172,5 +172,28 @@ TEST(FriendService, TwoSearchersMakeAnOpenParty) {
     EXPECT_FALSE(at(bravo.expect("msg-conf-s"), "success").asBool().get());
 }
 
+/// An open party takes searchers up to the four that the clients read; the next ones make a party of their own.
+TEST(FriendService, SearchersFillAnOpenPartyUpToFourAndTheNextMakeAnother) {
+    ServerFixture fixture(friendOptions());
+    Player alpha(fixture, "Alpha"), bravo(fixture, "Bravo"), charlie(fixture, "Charlie"), delta(fixture, "Delta"),
+        echo(fixture, "Echo"), foxtrot(fixture, "Foxtrot");
+    const auto search = [](Player& player) {
+        player.connect();
+        player.send("search-open-party", {{"msgId", msgId(1)}, {"regions", JsonObject{{"eu", 10}}}});
+        EXPECT_TRUE(at(player.expect("msg-conf-s"), "success").asBool().get());
+    };
+    search(alpha);
+    for (const auto& [searcher, members] :
+         {std::pair{&bravo, std::size_t{2}}, std::pair{&charlie, std::size_t{3}}, std::pair{&delta, std::size_t{4}}}) {
+        search(*searcher);
+        EXPECT_EQ(listAt(searcher->expect("you-joined-party"), "state.users").size(), members);
+    }
+    search(echo);
+    echo.expectQuiet();
+    search(foxtrot);
+    EXPECT_TRUE(at(echo.expect("you-joined-party"), "state.openParty").asBool().get());
+    EXPECT_EQ(listAt(foxtrot.expect("you-joined-party"), "state.users").size(), 2u);
+}
+
 } // namespace
 } // namespace server::testing

@@ -44,14 +44,24 @@ TEST(CertificateNames, NameLocalhostAndWhatEachHostIsReachedAt) {
          {"203.0.113.9", "2001:DB8:0:0::7"},
          {{"localhost"}, {"10.81.0.1", "127.0.0.1", "2001:db8::7", "203.0.113.9"}}},
         {"lan-host.home", {}, {{"lan-host.home", "localhost"}, {"127.0.0.1"}}},
+        // A label as long as a name's may be.
+        {"127.0.0.1",
+         {std::string(63, 'a') + ".example"},
+         {{std::string(63, 'a') + ".example", "localhost"}, {"127.0.0.1"}}},
     };
     for (const auto& [host, publicHosts, names] : cases) {
         const CertificateNames made = certificateNames(host, publicHosts, interfaces, "box");
         EXPECT_EQ(made.hosts, names.hosts) << host;
         EXPECT_EQ(made.addresses, names.addresses) << host;
     }
-    // Nothing that is neither a name nor an address reaches the certificate, such as a list in one argument.
-    for (const char* odd : {"play.example,DNS:other.example", "two words", "", "trailing-dot..", "under_score.example"})
+    // Nothing that is neither a name nor an address reaches the certificate, such as a list in one argument, a label
+    // or a name longer than may be.
+    std::string longName;
+    while (longName.size() < 250) longName += "abcd.";
+    longName += "abcd";
+    for (const std::string& odd : {std::string("play.example,DNS:other.example"), std::string("two words"),
+                                   std::string(), std::string("trailing-dot.."), std::string("under_score.example"),
+                                   std::string(64, 'a') + ".example", longName})
         EXPECT_THROW(certificateNames("127.0.0.1", {odd}, interfaces, "box"), ArgumentException) << odd;
 }
 

@@ -460,6 +460,31 @@ TEST(WitnessChannel, ARelayWithTheSecretSignsInAtOnceWhileManyConnectionsThatNev
 /// Connections that never sign in come from the relay's own address, each opened again the moment the server closes
 /// it, as fast as this machine goes: the relay signs in all the same. On a loaded machine its first connection can
 /// lose its place before its hello comes, so it may sign in on a later one.
+/// Eight connections of one address wait at once to sign in: each newcomer beyond them takes the place of the one
+/// that waited longest, and no other.
+TEST(WitnessChannel, EightConnectionsOfOneAddressWaitAndANewcomerBeyondThemTakesTheOldestsPlace) {
+    support::LogCapture log;
+    Heard heard;
+    // None gives up of itself while the test looks.
+    const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear(), {.helloSeconds = 600});
+    const auto closed = [](const RawConnection& connection) {
+        pollfd polled{connection.socket, POLLIN, 0};
+        std::uint8_t byte = 0;
+        return ::poll(&polled, 1, 0) == 1 && ::recv(connection.socket, &byte, 1, MSG_DONTWAIT | MSG_PEEK) == 0;
+    };
+    constexpr std::size_t waiting = 8;
+    std::vector<std::unique_ptr<RawConnection>> connections;
+    for (std::size_t newcomer = 0; newcomer < waiting + 2; ++newcomer) {
+        connections.push_back(std::make_unique<RawConnection>(listener.port()));
+        const std::size_t gone = newcomer < waiting ? 0 : newcomer + 1 - waiting;
+        if (gone > 0) {
+            ASSERT_TRUE(eventually([&] { return closed(*connections[gone - 1]); }, 10s)) << newcomer;
+        }
+        for (std::size_t at = gone; at < connections.size(); ++at)
+            EXPECT_FALSE(closed(*connections[at])) << at << " of " << connections.size();
+    }
+}
+
 TEST(WitnessChannel, ARelaySignsInWhileItsOwnAddressOpensConnectionsThatNeverSignIn) {
     Heard heard;
     const WitnessListener listener("127.0.0.1", 0, std::string(secret), heard.hear());
