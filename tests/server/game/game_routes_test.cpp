@@ -316,6 +316,67 @@ TEST_F(GameRoutes, APromoCodeThatGivesAnOfferedCharacterDrawsItsSlotAgainAndAnsw
     EXPECT_EQ(Json::Serialize(at(player.login(), "shopOffers")), Json::Serialize(JsonNode(drawn)));
 }
 
+// A level's reward of goods that a shop offer shows, a starting weapon or a character, draws that slot again and
+// answers with the whole row, as an unlock and a promo code do.
+TEST_F(GameRoutes, ALevelsRewardOfOfferedGoodsDrawsItsSlotAgainAndAnswersTheWholeRow) {
+    const struct {
+        std::int16_t rewardId;
+        std::string_view type;
+        std::string goods;
+    } cases[] = {{2, "weapon", smg}, {8, "character", assetGuid("characters/marlo")}};
+    struct Offered {
+        std::string loginToken;
+        JsonList row;
+        std::size_t slot = 0;
+    };
+    // For each, a new player whose shop offers its goods: four of the pool's seven offers show.
+    std::vector<Offered> offered;
+    for (const auto& c : cases) {
+        for (int players = 0;; ++players) {
+            ASSERT_LT(players, 64) << "no new player's shop offered " << c.goods;
+            GameClient player = fixture.client();
+            JsonList row = *at(player.login(), "shopOffers").asList();
+            const auto found = std::ranges::find_if(row, [&](const JsonNode& offer) {
+                return !offer.isNull() && textAt(offer, "type") == c.type && textAt(offer, c.type) == c.goods;
+            });
+            if (found == row.end()) continue;
+            const auto slot = std::size_t(found - row.begin());
+            offered.push_back({player.loginToken, std::move(row), slot});
+            break;
+        }
+    }
+    // Their campaigns won as far as every level's reward.
+    const fs::path file = fixture.server->databaseFile();
+    fixture.restart([&] {
+        Database database(file);
+        Statement(database, "UPDATE accounts SET state = json_set(state, '$.user.campaignStage', 10)").run();
+    });
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const auto& [loginToken, row, slot] = offered[i];
+        SCOPED_TRACE(c.goods);
+        GameClient player = fixture.client();
+        player.loginToken = loginToken;
+        (void)player.login();
+        const Reply reply = player.action("claim-level-reward", {{"rewardId", c.rewardId}, {"startingWeapon", pistol}});
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        const JsonNode answered = reply.json();
+        ASSERT_TRUE(answered.asObject()) << reply.body;
+        const JsonList& drawn = *at(answered, "shopOffers").asList();
+        ASSERT_EQ(drawn.size(), row.size());
+        for (std::size_t other = 0; other < row.size(); ++other) {
+            if (other != slot) {
+                EXPECT_EQ(drawn[other], row[other]) << "slot " << other << " kept its offer";
+            }
+        }
+        EXPECT_FALSE(drawn[slot].isNull()) << "the pool still has offers that were not shown";
+        EXPECT_NE(drawn[slot], row[slot]);
+        const JsonNode state = player.login();
+        EXPECT_TRUE(unlocked(state, c.goods));
+        EXPECT_EQ(Json::Serialize(at(state, "shopOffers")), Json::Serialize(JsonNode(drawn)));
+    }
+}
+
 TEST_F(GameRoutes, ActionsThatTheRulesRefuseChangeNothing) {
     const struct {
         std::string_view route;

@@ -160,17 +160,25 @@ TEST(Certificates, AServerOnEveryInterfaceNamesEachAddressOfThem) {
     const CertificateNames names = namesOf(fixture.data.path() / "server.pem");
     ifaddrs* list = nullptr;
     ASSERT_EQ(::getifaddrs(&list), 0);
-    std::vector<std::string> addresses;
+    // IPv4 and IPv6 alike; a link-local IPv6 address, which holds only with its interface's name, is never named.
+    std::vector<std::string> addresses, linkLocal;
     for (const ifaddrs* entry = list; entry; entry = entry->ifa_next) {
-        if (!entry->ifa_addr || entry->ifa_addr->sa_family != AF_INET) continue;
-        char text[INET_ADDRSTRLEN] = {};
-        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
-        addresses.emplace_back(text);
+        if (!entry->ifa_addr) continue;
+        char text[INET6_ADDRSTRLEN] = {};
+        if (entry->ifa_addr->sa_family == AF_INET) {
+            ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+            addresses.emplace_back(text);
+        } else if (entry->ifa_addr->sa_family == AF_INET6) {
+            const in6_addr& address = reinterpret_cast<const sockaddr_in6*>(entry->ifa_addr)->sin6_addr;
+            ::inet_ntop(AF_INET6, &address, text, sizeof text);
+            (IN6_IS_ADDR_LINKLOCAL(&address) ? linkLocal : addresses).emplace_back(text);
+        }
     }
     ::freeifaddrs(list);
     ASSERT_FALSE(addresses.empty());
     for (const std::string& address : addresses)
         EXPECT_TRUE(std::ranges::count(names.addresses, address) == 1) << address;
+    for (const std::string& address : linkLocal) EXPECT_EQ(std::ranges::count(names.addresses, address), 0) << address;
     EXPECT_TRUE(std::ranges::count(names.hosts, "localhost") == 1);
     EXPECT_TRUE(verifiesAs("127.0.0.1", fixture.server->friendPort(), fixture.server->caFile(), "127.0.0.1"));
 }
