@@ -1,6 +1,7 @@
 #include <mutex>
 
 #include "flow/registration.h"
+#include "flow/startup/launch_arguments.h"
 #include "flow/startup/main_scene_load.h"
 #include "flow/startup/privacy_policy.h"
 #include "flow/startup/test_mode.h"
@@ -8,6 +9,7 @@
 #include "game/tester/bot_tests.h"
 #include "online/matchmaking/corvex_room.h"
 #include "online/session/initializer.h"
+#include "online/session/session_fixture.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/text/glyph_atlas.h"
 #include "platform/engine/text/text.h"
@@ -132,6 +134,41 @@ TEST_F(FirstRunTest, ABenchmarkThatCannotBeMadeReadyIsLoggedAndTheLoginGoesOn) {
 
 namespace flow {
 namespace {
+
+/// A release build started with -serverHost, over the test's server.
+class ServerOnTheCommandLine : public online::SessionFixture {
+protected:
+    ServerOnTheCommandLine() { registerFlowTypes(); }
+    void TearDown() override {
+        online::GlobalSession::maybeSession().reset();
+        online::GlobalSession::settings() = settings;
+        kestrum::Application::flags() = flags;
+        SessionFixture::TearDown();
+    }
+
+    const online::ServerSettings settings = online::GlobalSession::settings();
+    const kestrum::ApplicationFlags flags = kestrum::Application::flags();
+};
+
+// The game logs in at the port that the command line gives with the host, not at the default one.
+TEST_F(ServerOnTheCommandLine, TheGameDialsTheHostAndPortThatItGives) {
+    using online::Initializer;
+    ASSERT_NE(gamePort, Initializer::SERVER_PORT.port) << "the default port would hide a port left unread";
+    auto& flags = kestrum::Application::flags();
+    flags.isDebugBuild = false;
+    online::GlobalSession::settings().caFile = server->caFile().string();
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+        const std::string given = format("{0}:{1}", host, gamePort);
+        SCOPED_TRACE(given);
+        flags.commandLine = {"stravelle", std::string(LaunchArguments::ARGUMENT_SERVER_HOST), given};
+        LaunchArguments::apply();
+        online::Session& session = Initializer::initSession(true);
+        EXPECT_EQ(session.serverApi()->serverUrl().httpUrl().url(), "https://" + given);
+        const online::LoginOutcome outcome = logIn(session);
+        EXPECT_TRUE(outcome.isC()) << toText(outcome);
+        session.signOut();
+    }
+}
 
 TEST(StartupRulesTest, APhoneScreenIsDrawnAtNoMoreThan720OnItsShortSide) {
     struct Case {

@@ -72,6 +72,30 @@ protected:
 
 TEST_F(ServerElsewhere, IsWhoseRelayTheProcessMeasuresAndEntersAfterLogin) { measureAndEnterTheRelay(); }
 
+// A game that measured one server's relay and then logs in to a server whose relay is elsewhere measures that one:
+// nothing of the first relay's regions is kept, and neither is sent to the second.
+TEST_F(ServerElsewhere, AnotherServersLoginDropsTheRegionsOfTheFirstsRelayAndMeasuresItsOwn) {
+    measureAndEnterTheRelay();
+    ASSERT_FALSE(HasFailure());
+    relay->disconnect();
+    ASSERT_TRUE(RegionPingsManager::instance().lastRegions().value().isSome());
+
+    TestServer other;
+    other.start();
+    ASSERT_NE(other.server->relayPort(), server->relayPort());
+    const corvex::Endpoint othersRelay{"localhost", static_cast<std::uint16_t>(other.server->relayPort())};
+    const auto otherSession = other.makeSession();
+    const LoggedInSessionPtr otherLogged = loggedIn(*otherSession);
+    EXPECT_EQ(RegionPingsManager::processSettings().nameServer.ToString(), othersRelay.ToString());
+    const auto kept = RegionPingsManager::instance().lastRegions().value();
+    EXPECT_TRUE(kept.isNone()) << "the first relay's regions were kept: " << toText(kept);
+
+    const auto measured = await(RegionPingsManager::instance().getOrUpdateRegionPings());
+    ASSERT_TRUE(measured.isRight()) << toText(measured);
+    ASSERT_EQ(measured.unsafeGetRight().regions.a().size(), 1u);
+    otherSession->signOut();
+}
+
 // A game on the server's own machine dials its loopback, though the server is opened to the network on an address.
 TEST_F(ServerElsewhere, AnswersOnItsLoopbackAGameOfItsOwnMachineWithItsRelay) {
     loginHost = "127.0.0.1";
