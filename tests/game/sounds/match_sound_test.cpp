@@ -14,6 +14,7 @@
 #include "platform/engine/audio/master_limiter.h"
 #include "platform/engine/content/resources.h"
 #include "progression/data/assets/game_config_asset.h"
+#include "support/eventually.h"
 #include "toolkit/sounds/continuous_sound.h"
 
 namespace game {
@@ -139,6 +140,19 @@ TEST_P(MatchSound, AFightOfEightIsHeardFromTheCameraWithNoGroupDrowningTheRest) 
     ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
     const auto controller = launched.value().get().rightOrThrow()->gameControllerFuture().value().get();
     ASSERT_TRUE(controller);
+    // The bed starts once workers have made it, where it would be had it started when asked: how far on that is hangs
+    // on how many frames the loading took and how soon the workers were done. Once they are done and it has started,
+    // it starts again from its beginning in the first frame heard, so that what is heard is the same however fast the
+    // machine is.
+    ASSERT_TRUE(support::eventually([] { return AudioClip::MadeAside::working() == 0; }, std::chrono::minutes(5)));
+    step(1, tick);
+    const auto beds = findObjectsOfType<AmbientBed>(true);
+    ASSERT_FALSE(beds.empty());
+    for (const auto& bed : beds) {
+        ASSERT_TRUE(bed->left()->isPlaying());
+        bed->left()->stop();
+        bed->right()->stop();
+    }
     heard.clear();
     heardStereo.clear();
     constexpr int seconds = 60;

@@ -16,6 +16,7 @@
 #include "loudness_meter.h"
 #include "platform/engine/audio/audio_device.h"
 #include "platform/engine/audio/audio_source.h"
+#include "platform/engine/support/held_workers.h"
 #include "platform/engine/support/sample_correlation.h"
 #include "progression/metagame/game_settings.h"
 #include "sim/data/assets/debugging_settings.h"
@@ -345,12 +346,17 @@ INSTANTIATE_TEST_SUITE_P(EveryTheme, MusicTrack,
 TEST_F(Music, PlaysByNameThroughItsGroupAndFollowsTheSettings) {
     ASSERT_TRUE(AudioDevice::openLoopback(2));
     const auto group = Resources::require<AudioMixerGroup>("audio/music");
-    const auto menu = BackgroundMusic::play("menu");
-    // Its theme is made on a worker while the frames go on, and starts in the frame after it is made.
+    // Its theme is made on a worker while the frames go on, and starts in the frame after it is made. The workers are
+    // held meanwhile, so that none has made it before the frames look.
+    Handle<BackgroundMusic> menu;
+    {
+        const HeldWorkers held;
+        menu = BackgroundMusic::play("menu");
+        step(2);
+        EXPECT_FALSE(theme("menu")->chain.front()->ready());
+        EXPECT_FALSE(menu->player());
+    }
     const auto& clip = theme("menu")->chain.front();
-    step(2);
-    EXPECT_FALSE(clip->ready());
-    EXPECT_FALSE(menu->player());
     untilStarted(menu);
     ASSERT_TRUE(clip->ready());
     const auto& source = menu->player()->currentSource;
@@ -386,6 +392,8 @@ TEST_F(Music, PlaysByNameThroughItsGroupAndFollowsTheSettings) {
 
 TEST_F(Music, StoppedWhileItsThemeIsMadeItNeverStarts) {
     ASSERT_TRUE(AudioDevice::openLoopback(2));
+    // Held, the workers have not made the theme when it is stopped, however fast they are.
+    const HeldWorkers held;
     const auto menu = BackgroundMusic::play("menu");
     step();
     BackgroundMusic::stop();

@@ -1,5 +1,4 @@
 #include <chrono>
-#include <future>
 
 #include "core/binary/gzip.h"
 #include "game/entry/main_entry_point.h"
@@ -19,6 +18,7 @@
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/render/assets/atlas.h"
+#include "platform/engine/support/held_workers.h"
 #include "platform/engine/ui/events/pointer_event.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/assets/world_assets.h"
@@ -31,25 +31,6 @@ namespace game {
 namespace {
 
 using testing::IsEmpty;
-
-/// Keeps every sound worker busy while it lives, so that what is asked aside meanwhile waits behind it in the queue and
-/// is unmade however fast the workers are.
-class HeldWorkers {
-public:
-    HeldWorkers() {
-        for (int worker = 0; worker < AudioClip::MadeAside::workers; ++worker)
-            held_.push_back(AudioClip::MadeAside::run([released = released_] { return released.wait(), 0; }));
-    }
-    HeldWorkers(const HeldWorkers&) = delete;
-    HeldWorkers& operator=(const HeldWorkers&) = delete;
-    /// Dropping the answers waits for nothing.
-    ~HeldWorkers() { release_.set_value(); }
-
-private:
-    std::promise<void> release_;
-    std::shared_future<void> released_ = release_.get_future().share();
-    std::vector<AudioClip::MadeAside::Answer<int>> held_;
-};
 
 /// The whole launch of a local match, as the tester scene starts it.
 class MapLoadingTest : public SessionTest {

@@ -15,6 +15,7 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/scene/node.h"
+#include "platform/engine/support/held_workers.h"
 #include "platform/engine/support/sample_correlation.h"
 #include "support/eventually.h"
 
@@ -551,22 +552,29 @@ TEST_F(Audio, AClipReadAsideIsMadeOnAWorkerAsItWouldBeInPlace) {
     Resources::addFile("sounds/middle", "{layers: [{duration: 20, wave: Square, pitch: [110], lowPass: [900]}]}");
     Handle<AudioClip> wide, middle;
     const std::size_t synthesised = synthesisedHere();
-    {
-        const AudioClip::MadeAside aside;
-        wide = Resources::require<AudioClip>("sounds/wide");
-        middle = Resources::require<AudioClip>("sounds/middle");
-    }
-    EXPECT_FALSE(wide->ready());
-    EXPECT_FALSE(middle->ready());
-    EXPECT_EQ(AudioClip::MadeAside::working(), 2);
-    // The frames go on meanwhile.
     ASSERT_TRUE(AudioDevice::openLoopback(2));
-    const auto before = Time::frameCount();
-    ASSERT_TRUE(support::eventually([&] {
-        FrameLoop::step();
-        return wide->ready();
-    }));
-    EXPECT_GT(Time::frameCount(), before + 5);
+    {
+        // Held, the workers make neither before the frames look, however fast they are.
+        const HeldWorkers held;
+        {
+            const AudioClip::MadeAside aside;
+            wide = Resources::require<AudioClip>("sounds/wide");
+            middle = Resources::require<AudioClip>("sounds/middle");
+        }
+        EXPECT_FALSE(wide->ready());
+        EXPECT_FALSE(middle->ready());
+        // Beside the jobs that hold the workers.
+        EXPECT_EQ(AudioClip::MadeAside::working(), AudioClip::MadeAside::workers + 2);
+        // The frames go on meanwhile.
+        for (int frame = 0; frame < 6; ++frame) FrameLoop::step();
+        EXPECT_FALSE(wide->ready()) << "the frames waited for it";
+    }
+    ASSERT_TRUE(support::eventually(
+        [&] {
+            FrameLoop::step();
+            return wide->ready();
+        },
+        std::chrono::minutes(5)));
     EXPECT_EQ(synthesisedHere(), synthesised) << "nothing made on this thread";
     // Sample for sample what it makes in place; one not yet made is waited for when it is asked.
     EXPECT_EQ(*wide->sides(), synthesiseSides(*wide));
@@ -603,18 +611,22 @@ TEST_F(Audio, ManyClipsReadAsideAreMadeByAFewWorkersInTurn) {
     const auto threads = threadsNow();
     const std::size_t synthesised = synthesisedHere();
     {
-        const AudioClip::MadeAside aside;
-        for (int i = 0; i < clips; ++i) {
-            const auto path = "sounds/long" + std::to_string(i);
-            Resources::addFile(path, "{layers: [{duration: 5, wave: Saw, pitch: [" + std::to_string(110 + 20 * i) +
-                                         "], lowPass: [1200]}]}");
-            asked.push_back(Resources::require<AudioClip>(path));
+        // Held, the workers have made none of them when they are counted, however fast they are.
+        const HeldWorkers held;
+        {
+            const AudioClip::MadeAside aside;
+            for (int i = 0; i < clips; ++i) {
+                const auto path = "sounds/long" + std::to_string(i);
+                Resources::addFile(path, "{layers: [{duration: 5, wave: Saw, pitch: [" + std::to_string(110 + 20 * i) +
+                                             "], lowPass: [1200]}]}");
+                asked.push_back(Resources::require<AudioClip>(path));
+            }
         }
+        // A match's first loading asks for some 230: a thread for each took all the cores at once.
+        EXPECT_LE(threadsNow() - threads, AudioClip::MadeAside::workers);
+        // Those that wait for a worker are counted too, beside the jobs that hold the workers.
+        EXPECT_EQ(AudioClip::MadeAside::working(), AudioClip::MadeAside::workers + clips);
     }
-    // A match's first loading asks for some 230: a thread for each took all the cores at once.
-    EXPECT_LE(threadsNow() - threads, AudioClip::MadeAside::workers);
-    // Those that wait for a worker are counted too; a worker may have finished one or two meanwhile.
-    EXPECT_GT(AudioClip::MadeAside::working(), AudioClip::MadeAside::workers);
     ASSERT_TRUE(support::eventually(
         [&] {
             FrameLoop::step();
@@ -631,6 +643,9 @@ TEST_F(Audio, AClipAskedForWhileOthersWaitForAWorkerIsMadeWithoutWaitingForThem)
     constexpr int clips = 12;
     std::vector<Handle<AudioClip>> queued;
     Handle<AudioClip> asked;
+    // Held, the workers make none of the queue while the shot is asked for, however fast they are; waiting for them
+    // would last until the hold gives up.
+    const HeldWorkers held;
     {
         const AudioClip::MadeAside aside;
         for (int i = 0; i < clips; ++i) {
@@ -644,8 +659,7 @@ TEST_F(Audio, AClipAskedForWhileOthersWaitForAWorkerIsMadeWithoutWaitingForThem)
     }
     // As a fight's first shot whose clip is still queued: the frame waits for that one, not for those asked before.
     EXPECT_EQ(*asked->samples(), synthesise(*asked));
-    EXPECT_LT(std::ranges::count_if(queued, [](const auto& clip) { return clip->ready(); }),
-              clips - AudioClip::MadeAside::workers)
+    EXPECT_EQ(std::ranges::count_if(queued, [](const auto& clip) { return clip->ready(); }), 0)
         << "made after the whole queue";
 }
 
@@ -663,6 +677,8 @@ TEST_F(Audio, AClipLetGoGivesBackItsSamplesAndMakesTheSameOnesWhenNextAsked) {
     // Asked under a `MadeAside`, it is made on a worker; else in place; the same samples either way.
     const std::size_t synthesised = synthesisedHere();
     {
+        // Held, the workers have not made it when it is looked at, however fast they are.
+        const HeldWorkers held;
         const AudioClip::MadeAside aside;
         EXPECT_FALSE(clip->ready());
     }
