@@ -27,6 +27,7 @@ struct ServerAPITest : OnlineTest {
                     .body = R"({"error":"bad-session-token","loginToken":"L0gin"})",
                     .headers = {{"X-Trace", "t1"}}};
         if (request.path == "/away") return {.status = 503};
+        if (request.path.starts_with("/status/")) return {.status = std::stoi(request.path.substr(8))};
         // Busy for the first two requests, then answering; or busy for good, with a wait in seconds or as a date.
         if (request.path == "/busy-twice" &&
             std::ranges::count(seen, "/busy-twice", &LoopbackServer::Request::path) > 2)
@@ -153,6 +154,11 @@ TEST_F(ServerAPITest, WhatWasSentMayBeSentAgainOnlyWhenTheServerWasNotReachedOrS
     EXPECT_TRUE(errorOf(await(impatient.post("silent", "{}"))).mayBeSentAgain()) << "no answer in time";
     released.set_value();
     EXPECT_TRUE(errorOf(await(api.post("away", "{}"))).mayBeSentAgain()) << "503";
+    // The gateway's answers that the server is away or late, and no other status.
+    for (const auto& [status, again] : {std::pair{502, true}, std::pair{503, true}, std::pair{504, true},
+                                        std::pair{500, false}, std::pair{501, false}, std::pair{505, false}}) {
+        EXPECT_EQ(errorOf(await(api.post(format("status/{0}", status), "{}"))).mayBeSentAgain(), again) << status;
+    }
     int closedPort = 0;
     {
         const LoopbackServer gone([](const auto&) { return LoopbackServer::Reply{}; },
