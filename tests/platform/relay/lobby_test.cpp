@@ -426,9 +426,11 @@ TEST(Lobby, ATicketShownOnManyConnectionsKeepsThePlaceOfTheNewestThatShowedItAlo
         withRooms.poll();
     };
     const ClientSettings toRooms{{"127.0.0.1", withRooms.port()}};
+    // Issued anew: a relay refuses a ticket issued in a second before it started, as the first could be.
+    const std::string seatTicket = tickets->issue(seatFor("match", "player"));
     std::vector<TestPlayer*> seated;
     for (int copy = 0; copy < 2; ++copy) {
-        auto& entered = crowd.enter(crowd.connect(toRooms, "player"), "match", {}, ticket);
+        auto& entered = crowd.enter(crowd.connect(toRooms, "player"), "match", {}, seatTicket);
         ASSERT_TRUE(entered.client.inRoom()) << entered.refusal;
         entered.client.leaveRoom();
         // Its room closes with it, and opens again for the next.
