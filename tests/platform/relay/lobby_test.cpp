@@ -15,8 +15,12 @@
 namespace corvex::test {
 namespace {
 
+/// Tries that the game makes to connect to its match's relay, each ended by a failure before the lobby.
+constexpr int connectTries = 3;
+
 /// A matched pair behind `via`, which enter the lobby together, each asking for `room` with its ticket as soon as it
-/// is there, as the game does: both take their seats and play 60 ticks with neither absent. Gives the pair.
+/// is there, and connecting again when it could not reach the lobby, as the game does: both take their seats and play
+/// 60 ticks with neither absent. A place in the lobby that a player loses, or a seat refused, fails. Gives the pair.
 std::vector<TestPlayer*> seatAndPlay(Crowd& crowd, const Endpoint& via, const std::string& room,
                                      const SeatTickets& tickets) {
     std::vector<TestPlayer*> pair;
@@ -26,13 +30,20 @@ std::vector<TestPlayer*> seatAndPlay(Crowd& crowd, const Endpoint& via, const st
         pair.push_back(&player);
     }
     std::vector<bool> asked(pair.size());
+    std::vector<int> tries(pair.size(), 1);
     const auto failed = [](const TestPlayer* player) {
         return std::ranges::any_of(player->news, [](const auto& news) { return news != "lobby" && news != "room"; });
     };
     crowd.runUntil([&] {
         bool settled = true;
         for (std::size_t at = 0; at < pair.size(); ++at) {
-            auto& client = pair[at]->client;
+            auto& player = *pair[at];
+            auto& client = player.client;
+            if (player.news.size() == 1 && player.lastNews().starts_with("failed: ") && tries[at] < connectTries) {
+                ++tries[at];
+                player.news.clear();
+                client.connectToRegion(CloudRegionCode::eu, "1.0", client.localPlayer().nickname);
+            }
             if (!asked[at] && client.state() == ClientState::InLobby)
                 asked[at] =
                     client.joinOrCreateRoom(room, {}, tickets.issue(seatFor(room, client.localPlayer().nickname)));
@@ -363,9 +374,10 @@ TEST(Lobby, MatchedPlayersTakeTheirSeatsThroughACrowdOfOutsidersFromThousandsOfA
 }
 
 /// A relay on a busy machine: its loop is held back 10 ms after each turn, as a machine busier than it has cores holds
-/// it, and each turn writes its status file, which changes with every connection. It falls behind the same crowd of
-/// outsiders, their handshakes and hellos waiting for it, and reads what has come in one go: a matched pair's hellos
-/// and tickets behind the crowd's count as they would had it kept up, and both play.
+/// it, and each turn writes its status file, which changes with every connection. The same crowd of outsiders comes
+/// faster than its turns: their handshakes and hellos wait for it, and it reads all that has come before it lets
+/// anyone go, so that a matched pair's hellos and tickets behind the crowd's count as they would had it kept up, and
+/// keeps slots free for the handshakes of the time that a turn took. Both take their seats and play.
 TEST(Lobby, MatchedPlayersTakeTheirSeatsThroughACrowdOfOutsidersAtARelayThatFallsBehind) {
     const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
     HeldRelay relay(

@@ -40,6 +40,10 @@ void ListeningHosts::exchange() {
     for (const auto& host : hosts_) host->exchange();
 }
 
+bool ListeningHosts::readable() const {
+    return std::ranges::any_of(hosts_, [](const auto& host) { return host->readable(); });
+}
+
 bool ListeningHosts::nextEvent(wire::HostEvent& event) {
     for (std::size_t index = 0; index < hosts_.size(); ++index) {
         if (!hosts_[index]->nextEvent(event)) continue;

@@ -54,6 +54,8 @@ public:
     /// Sleeps until a datagram arrives at any address, for `milliseconds` at most.
     void wait(int milliseconds);
     void exchange();
+    /// Whether a datagram waits to be read at any address.
+    bool readable() const;
     /// The events of every host, with their connections numbered as this class numbers them.
     bool nextEvent(wire::HostEvent& event);
 

@@ -19,13 +19,16 @@ using wire::Type;
 
 /// Beyond `maxClients`: for those who only ask for the regions, or are about to be told that the server is full.
 constexpr std::size_t spareConnections = 64;
-/// So that a newcomer always finds a slot, however many connections wait without a hello.
+/// So that a newcomer always finds a slot, however many connections wait without a hello: as many again for each
+/// `slotsKeptFreeEvery` seconds since the last turn of the loop, up to `spareConnections`.
 constexpr std::size_t slotsKeptFree = 8;
+constexpr double slotsKeptFreeEvery = 0.01;
+constexpr std::size_t maxKeptFreeSteps = spareConnections / slotsKeptFree;
 constexpr int busyWaitMs = 1;
 constexpr int idleWaitMs = 20;
 constexpr double sweepSeconds = 0.1;
 /// Exchanges in one turn of the loop; each reads at most 256 datagrams, and stops at a connection that opens or ends.
-constexpr int maxExchangesAPoll = 64;
+constexpr int maxExchangesAPoll = 256;
 
 /// The burst lets a master client send a snapshot to every other player at once.
 constexpr double burstBytes = 3 << 20;
@@ -81,17 +84,14 @@ RelayServer::RelayServer(ServerSettings settings)
 void RelayServer::poll() {
     host_->wait(rooms_.empty() ? idleWaitMs : busyWaitMs);
     // All that has come, before anyone is let go for a newcomer: a relay that fell behind would otherwise choose by
-    // the little that it has read, and let a player go whose hello or ticket waits unread behind a crowd's handshakes.
-    // Another exchange follows one that stopped at a connection, up to a bound that keeps the rooms timely.
+    // the little that it has read, and let a player go whose hello or ticket waits unread behind a crowd's handshakes,
+    // and read ever older ones. Exchanges follow each other while datagrams wait, up to a bound that keeps the rooms
+    // timely.
     batch_.clear();
     for (int round = 0; round < maxExchangesAPoll; ++round) {
         host_->exchange();
-        bool stoppedEarly = false;
-        for (wire::HostEvent event; host_->nextEvent(event);) {
-            stoppedEarly = stoppedEarly || event.kind != wire::HostEvent::Kind::Message;
-            batch_.push_back(std::move(event));
-        }
-        if (!stoppedEarly) break;
+        for (wire::HostEvent event; host_->nextEvent(event);) batch_.push_back(std::move(event));
+        if (!host_->readable()) break;
     }
     now_ = lockstep::realSeconds();
     markAsking();
@@ -465,11 +465,15 @@ void RelayServer::dropLingerers() {
 }
 
 void RelayServer::keepSlotsFree() {
-    for (std::size_t host = 0; host < host_->hostCount(); ++host) keepSlotsFreeAt(host);
+    // A crowd's handshakes come in proportion to the time between two turns, which a slow relay makes long.
+    const double sinceLast = now_ - std::exchange(lastKeptFree_, now_);
+    const auto target =
+        slotsKeptFree * std::clamp<std::size_t>(std::size_t(sinceLast / slotsKeptFreeEvery), 1, maxKeptFreeSteps);
+    for (std::size_t host = 0; host < host_->hostCount(); ++host) keepSlotsFreeAt(host, target);
 }
 
-void RelayServer::keepSlotsFreeAt(std::size_t host) {
-    while (host_->freeSlots(host) < slotsKeptFree) {
+void RelayServer::keepSlotsFreeAt(std::size_t host, std::size_t target) {
+    while (host_->freeSlots(host) < target) {
         // One that has said nothing at all goes before one that is on its way to the lobby.
         const auto waitedLonger = [](const Client& one, const Client& other) {
             return std::pair(one.spoke, one.connectedAt) < std::pair(other.spoke, other.connectedAt);

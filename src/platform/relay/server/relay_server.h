@@ -111,10 +111,11 @@ private:
     /// As `drop`, but frees the slot at once, since the other side is not expected to answer.
     void abort(const Client& client, DisconnectCause cause, std::string_view reason);
     void dropLingerers();
-    /// Lets the connection that has waited longest without a hello give way while slots run short, at each listening
-    /// host from its own clients, as another host's slots free none of its own.
+    /// Lets the connection that has waited longest without a hello give way while slots run short of `target`, more of
+    /// them the longer since the last turn, at each listening host from its own clients, as another host's slots free
+    /// none of its own.
     void keepSlotsFree();
-    void keepSlotsFreeAt(std::size_t host);
+    void keepSlotsFreeAt(std::size_t host, std::size_t target);
     /// Hands the witness the records of the matches that changed, each at most once a `witnessSeconds`.
     void witnessRooms();
     void endAbandonedRooms();
@@ -158,6 +159,7 @@ private:
     std::chrono::steady_clock::time_point startedSteady_;
     double now_ = 0;
     double lastSweep_ = 0;
+    double lastKeptFree_ = 0;
     Tally tally_;
 };
 

@@ -538,6 +538,11 @@ void Host::waitAny(std::span<Host* const> hosts, int milliseconds) {
     ::poll(sockets.data(), sockets.size(), milliseconds);
 }
 
+bool Host::readable() const {
+    pollfd socket{static_cast<int>(state_->host->socket), POLLIN, 0};
+    return ::poll(&socket, 1, 0) > 0 && (socket.revents & POLLIN) != 0;
+}
+
 void Host::exchange() {
     // Unless it may report a new connection at once, the library drops the data that follows in the same batch.
     ENetEvent raw;

@@ -84,6 +84,8 @@ public:
     void wait(int milliseconds);
     /// As `wait`, until a datagram arrives for any of `hosts`.
     static void waitAny(std::span<Host* const> hosts, int milliseconds);
+    /// Whether a datagram waits to be read, as after an `exchange` that stopped before it read them all.
+    bool readable() const;
     /// Sends, receives and repeats what is due; the results wait for `nextEvent`.
     void exchange();
     /// As `exchange`, but takes no event out of the library's queue, so that it can be called as often as needed while
