@@ -32,6 +32,18 @@ TEST_F(Economy, LevelsFollowTheCurveOfTheCredit) {
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Invalid level formula")));
 }
 
+// The stage selector steps forward only up to the stage that the player has reached, and back no further than the
+// first.
+TEST_F(Economy, ACampaignStageStepsWithinItsEnds) {
+    const struct {
+        std::uint32_t stage, reached, next, previous;
+    } cases[] = {{0, 3, 1, 0}, {2, 3, 3, 1}, {3, 3, 3, 2}, {5, 3, 3, 4}, {0, 0, 0, 0}};
+    for (const auto& [stage, reached, next, previous] : cases) {
+        EXPECT_EQ(CampaignStage{stage}.addOne(reached).s, next) << stage << " of " << reached;
+        EXPECT_EQ(CampaignStage{stage}.subOne().s, previous) << stage;
+    }
+}
+
 TEST_F(Economy, LevelRewardsAreReadByType) {
     const auto reward =
         parsed(LevelReward::parser(), R"({"level": 3, "id": -2, "reward": {"type": "Doublers", "amount": 2}})");

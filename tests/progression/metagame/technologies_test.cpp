@@ -62,6 +62,15 @@ TEST(SkillTree, SumsItsDefaultsAndKeepsWrittenGuids) {
     EXPECT_FALSE(tree.levels[1].canBeAdditive);
     EXPECT_EQ(tree.levels[0][TechRow::_2].guid, QGuid(0, 7));
     EXPECT_EQ(tree.levels[0].unlockedCount([](QGuid guid) { return guid != QGuid(0, 7); }), 1u);
+    // A derived guid follows the slot's place in the tree, the places of written guids counted too, so that a guid
+    // written into one slot changes no other's.
+    for (const auto& [level, row, place] : {std::tuple{0, TechRow::_0, 0},
+                                            {0, TechRow::_1, 1},
+                                            {1, TechRow::_0, 3},
+                                            {1, TechRow::_2, 5},
+                                            {3, TechRow::_2, 11}}) {
+        EXPECT_EQ(tree.levels[level][row].guid, QGuid::fromName(format("owner/technologies/{0}", place))) << place;
+    }
 }
 
 TEST(TechnologyLadders, EndInTheirLastStep) {
