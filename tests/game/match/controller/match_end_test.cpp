@@ -105,6 +105,18 @@ TEST_F(DesyncReportTest, AMissingTickTakesTheNearestFrameAndNoFramesNone) {
     EXPECT_THAT(report,
                 HasSubstr(format("Could not find frame {0}\nPrinting closest frame\nFrame {1}: ", held + 40, held)));
     EXPECT_THAT(desyncReport(error(3), {}, ""), Not(HasSubstr("Frame ")));
+
+    // Of two frames as near, the first listed.
+    BotMatch other{KestrumDB::content(), {.map = "test_range", .mode = GameMode::Deathmatch, .seed = 1, .bots = 2}};
+    while (other.frame().Number() < held + 2) other.step();
+    const Frame* later = &other.frame();
+    ASSERT_EQ(later->Number(), held + 2);
+    const Frame* both[] = {&match.frame(), later};
+    EXPECT_THAT(desyncReport(error(held + 1), both, ""),
+                HasSubstr(format("Printing closest frame\nFrame {0}: ", held)));
+    const Frame* reversed[] = {later, &match.frame()};
+    EXPECT_THAT(desyncReport(error(held + 1), reversed, ""),
+                HasSubstr(format("Printing closest frame\nFrame {0}: ", held + 2)));
 }
 
 } // namespace

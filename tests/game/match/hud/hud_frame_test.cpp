@@ -57,6 +57,20 @@ TEST_F(HudFrameTest, TeamScoresFollowTheMode) {
     EXPECT_FALSE(deathmatch.yourTeamOnLeft);
 }
 
+// Defender shows the core's health and the wave under way, counted from one.
+TEST_F(HudFrameTest, DefenderScoresAreTheCoresHealthAndTheWaveFromOne) {
+    start(GameMode::Defender);
+    auto& defender = f().Global().gameModeState.defender();
+    for (const auto& [wave, health] : {std::pair{0, 100}, {4, 35}}) {
+        defender.waveIndex = wave;
+        defender.coreHP = health;
+        const auto scores = teamScoresOf(f(), me(), GameMode::Defender).get();
+        EXPECT_EQ(scores.left, health) << wave;
+        EXPECT_EQ(scores.right, wave + 1) << wave;
+        EXPECT_FALSE(scores.yourTeam) << wave;
+    }
+}
+
 TEST_F(HudFrameTest, EqualPointsShareTheFirstPlace) {
     start(GameMode::TeamDeathmatch);
     for (Character& c : f().GetAllCharacters()) c.stats(f()).score = FP(3);
