@@ -326,6 +326,28 @@ TEST_F(MatchViewTest, FarAboveTheMapTheCrosshairSitsAtTheWeaponsDistance) {
     EXPECT_EQ(WeaponCrosshair::crosshairDistance(f(), sky, below, FP(1) / 10, 7), FP(7));
 }
 
+// The crosshair stops where the map's walls begin, and a shot passes up through a platform of the front.
+TEST_F(MatchViewTest, TheCrosshairStopsAtAWallAndNotInAPlatform) {
+    int platforms = 0, walls = 0;
+    for (const auto& collider : f().map().staticColliders) {
+        const auto layer = collider.staticData.layer;
+        if (collider.staticData.isTrigger ||
+            (layer != detrix::Layers::ONE_WAY_PLATFORM_FRONT && layer != detrix::Layers::FRONT))
+            continue;
+        const FPVector2 inside = collider.position, below = inside - FPVector2(0, 1);
+        const FP distance = WeaponCrosshair::crosshairDistance(f(), inside, below, FP(1) / 10, 7);
+        if (layer == detrix::Layers::FRONT) {
+            EXPECT_EQ(distance, FP(0)) << "in a wall at " << toText(inside);
+            ++walls;
+        } else {
+            EXPECT_GT(distance, FP(0)) << "in a platform at " << toText(inside);
+            ++platforms;
+        }
+    }
+    EXPECT_GT(platforms, 0);
+    EXPECT_GT(walls, 0);
+}
+
 /// Controls on a canvas over a screen of 1920 by 1080.
 class ControlsTest : public GameTest {
 protected:
