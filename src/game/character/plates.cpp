@@ -74,9 +74,18 @@ namespace {
 
 std::function<Option<Rect>()>& plateRoom() { return vrk::untilReset<std::function<Option<Rect>()>>(); }
 
+/// The room around `box` that another plate must keep clear of, less a hundredth of the room on each side: a plate
+/// stacked or set beside another stands exactly that far from it, and rounding of where the characters stand must not
+/// make it cover that one in one frame and not in the next.
+Rect roomAround(Rect box, float gap, float space) {
+    const float slackX = space / 100, slackY = gap / 100;
+    return {box.x - space + slackX, box.y - gap + slackY, box.width + 2 * (space - slackX),
+            box.height + 2 * (gap - slackY)};
+}
+
 /// Whether `box` keeps the room that two plates need to read as two from each of `placed`.
 bool clearOf(Rect box, const std::vector<Rect>& placed, float gap, float space) {
-    const Rect around(box.x - space, box.y - gap, box.width + 2 * space, box.height + 2 * gap);
+    const Rect around = roomAround(box, gap, space);
     return std::ranges::none_of(placed, [&](Rect other) { return around.overlaps(other); });
 }
 
@@ -141,9 +150,8 @@ void liftCoveredPlates(std::span<const Handle<CharacterBinding>> bindings, Optio
         const float gap = plate.nameHeight * lineSpacing, space = plate.nameHeight * wordSpacing;
         // Each lift clears one plate placed before, so that it ends after as many lifts as there are.
         for (std::size_t i = 0; i < placed.size(); ++i) {
-            const auto covered = std::find_if(placed.begin(), placed.end(), [&](Rect other) {
-                return Rect(box.x - space, box.y - gap, box.width + 2 * space, box.height + 2 * gap).overlaps(other);
-            });
+            const auto covered = std::find_if(placed.begin(), placed.end(),
+                                              [&](Rect other) { return roomAround(box, gap, space).overlaps(other); });
             if (covered == placed.end()) break;
             box.y = covered->yMax() + gap;
         }

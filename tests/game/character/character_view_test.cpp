@@ -286,6 +286,76 @@ TEST_F(CharacterViewTest, EveryOtherCharactersPlateAndBodyAreKeptInSight) {
     }
 }
 
+// Eight characters walking together: a plate set beside the stack stood exactly the room's width from a plate above it,
+// and the rounding of where they stood made it cover that one in one frame and not in the next, so that it hopped to
+// the side and back. Every plate stays below the top display, on the picture and clear of the others, and none comes
+// back in one frame to where it stood the frame before.
+TEST_F(CharacterViewTest, PlatesOfEightWalkingTogetherStayPutBelowTheTopDisplay) {
+    start();
+    play(1);
+    ASSERT_GE(views.size(), 8u);
+    const auto rig = instantiate(Resources::require<SceneNode>("templates/match/camera_rig"));
+    CharacterCamera::Init following(rig->getComponent<CharacterCamera>());
+    const auto world = following.camera();
+    const auto canvas = spawn("{Canvas: {}, CanvasScaler: {referenceResolution: [1920, 1080]}}");
+    const auto window =
+        instantiate(Resources::require<SceneNode>("templates/hud/game_window"), canvas)->getComponent<GameWindow>();
+    window->message->setText("Kill enemies to win!");
+    setPlateRoom([&]() -> Option<Rect> { return some(window->roomUnderTopDisplay(*world)); });
+    tracker.track([] { setPlateRoom({}); });
+    const auto plateNode = [this](std::size_t i) {
+        return plateOf(*views[i]->transform().node().getComponent<CharacterBinding>());
+    };
+    for (std::size_t i = 0; i < 8; ++i) {
+        views[i]->setName(format("Bot {0}", i + 1));
+        views[i]->showUI(false, false, true);
+    }
+    const Character followed = *f().GetAllCharacters().begin();
+    // A fifth of a unit apart, walking a thirtieth of a unit a frame.
+    const auto walk = [&](int frame) {
+        for (std::size_t i = 0; i < 8; ++i)
+            views[i]->transform().setLocalPosition({0.2f * static_cast<float>(i) + 0.03f * frame, 0, 0});
+    };
+    for (const auto& [width, height] : {std::pair{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}}) {
+        Screen::setWindowSize(width, height);
+        walk(0);
+        following.updateForCharacter(*views[0], followed, f(), true);
+        step(2);
+        const Option<float> top = window->topDisplayBottom();
+        ASSERT_TRUE(top);
+        std::vector<Rect> plates;
+        for (std::size_t i = 0; i < 8; ++i) {
+            SCOPED_TRACE(format("{0}x{1}, plate {2}", width, height, i));
+            const auto plate = shownPlate(*views[i]->transform().node().getComponent<CharacterBinding>());
+            ASSERT_TRUE(plate);
+            const Rect shown = Rect::minMax(world->worldToScreenPoint({plate.get().min(), 0}).xy(),
+                                            world->worldToScreenPoint({plate.get().max(), 0}).xy());
+            EXPECT_LE(shown.yMax(), top.get()) << shown.ToString();
+            EXPECT_GE(shown.x, 0) << shown.ToString();
+            EXPECT_LE(shown.xMax(), static_cast<float>(width)) << shown.ToString();
+            for (const Rect& other : plates) EXPECT_FALSE(plate.get().overlaps(other)) << plate.get().ToString();
+            plates.push_back(plate.get());
+        }
+        // Each plate's places, a new one whenever it moves.
+        std::vector<std::vector<Vector2>> places(8);
+        for (int frame = 1; frame <= 60; ++frame) {
+            walk(frame);
+            step(1);
+            for (std::size_t i = 0; i < 8; ++i) {
+                const Vector2 now = plateNode(i)->anchoredPosition();
+                auto& seen = places[i];
+                if (!seen.empty() && (now - seen.back()).magnitude() < 0.01f) continue;
+                if (seen.size() >= 2) {
+                    EXPECT_GT((now - seen[seen.size() - 2]).magnitude(), 0.01f)
+                        << width << "x" << height << ", plate " << i << " at frame " << frame << " went back from "
+                        << seen.back().ToString() << " to " << now.ToString();
+                }
+                seen.push_back(now);
+            }
+        }
+    }
+}
+
 // Four characters together at 1280x720: their stacked plates climbed into the top of the picture, one behind the
 // clock's box and one under the mode's message. Under the match's camera, following the first of them, and the match's
 // HUD, every plate now stays below the top display, clear of the others, at every window shape; a plate that has no
