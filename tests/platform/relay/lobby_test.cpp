@@ -2,6 +2,7 @@
 #include <functional>
 #include <ranges>
 
+#include <enet/enet.h>
 #include <gmock/gmock.h>
 #include <unistd.h>
 
@@ -74,7 +75,8 @@ std::vector<TestPlayer*> seatAndPlay(Crowd& crowd, const Endpoint& via, const st
 /// moment it is let go, until the relay is full and lets them go for newcomers; then three matched pairs in turn, each
 /// behind one home connection over a line of 25 ms each way, in a network of which the crowd holds addresses too, take
 /// their seats and play, as `seatAndPlay`.
-void playThroughACrowd(const Endpoint& relay, const SeatTickets& tickets) {
+void playThroughACrowd(const Endpoint& relay, const SeatTickets& tickets,
+                       const std::function<void()>& alsoEachTurn = {}) {
     std::vector<UdpSocket::Address> addresses;
     for (int network = 0; network < 250; ++network) {
         for (int host = 0; host < 8; ++host) {
@@ -85,7 +87,10 @@ void playThroughACrowd(const Endpoint& relay, const SeatTickets& tickets) {
     }
     AddressCrowd outsiders(relay, std::move(addresses), 50);
     LossyProxy home(relay, 7, {.delaySeconds = 0.025});
-    Crowd crowd{.alsoUpdate = [&] { home.update(); }};
+    Crowd crowd{.alsoUpdate = [&] {
+        home.update();
+        if (alsoEachTurn) alsoEachTurn();
+    }};
     crowd.runUntil([&] { return outsiders.letGo() >= 500; });
 
     for (int match = 0; match < 3; ++match) {
@@ -384,6 +389,22 @@ TEST(Lobby, MatchedPlayersTakeTheirSeatsThroughACrowdOfOutsidersAtARelayThatFall
         {.bind = {"127.0.0.1", 0}, .logEvents = false, .arbiter = {.startDelay = 0.2}, .seatTickets = tickets},
         std::chrono::milliseconds(10));
     playThroughACrowd(relay.endpoint(), *tickets);
+}
+
+/// The same relay held back, while an outsider also sends datagrams longer than the transport takes, a few at each
+/// turn: each is dropped and the rest of what has come is still read in the same turn, so that the pair's hellos count
+/// as they would without them.
+TEST(Lobby, MatchedPlayersTakeTheirSeatsAtARelayThatFallsBehindWhileAnOutsiderSendsOverlongDatagrams) {
+    const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
+    HeldRelay relay(
+        {.bind = {"127.0.0.1", 0}, .logEvents = false, .arbiter = {.startDelay = 0.2}, .seatTickets = tickets},
+        std::chrono::milliseconds(10));
+    UdpSocket outsider(UdpSocket::Address::of({"127.0.0.250", 0}));
+    const Bytes overlong(ENET_PROTOCOL_MAXIMUM_MTU + 1, 0);
+    const auto to = UdpSocket::Address::of(relay.endpoint());
+    playThroughACrowd(relay.endpoint(), *tickets, [&] {
+        for (int count = 0; count < 20; ++count) outsider.send(to, overlong);
+    });
 }
 
 /// One valid ticket shown on many connections, as by a player who hands it around or plays it back: it keeps the

@@ -182,7 +182,7 @@ ArrivalAddresses::~ArrivalAddresses() {
 } // namespace corvex::wire
 
 // The transport's socket calls, which it makes through the dynamic linker: these take their place for every host. As
-// the transport's own, a datagram that would block is 0 bytes and one cut short is an error.
+// the transport's own, a datagram that would block is 0 bytes.
 
 int enet_socket_send(ENetSocket socket, const ENetAddress* address, const ENetBuffer* buffers, size_t bufferCount) {
     sockaddr_in to{};
@@ -221,6 +221,13 @@ int enet_socket_send(ENetSocket socket, const ENetAddress* address, const ENetBu
     return -1;
 }
 
+namespace {
+
+/// As many datagrams as the transport reads in one service.
+constexpr int maxCutShortAReceive = 256;
+
+} // namespace
+
 int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buffers, size_t bufferCount) {
     sockaddr_in from{};
     msghdr message{};
@@ -237,9 +244,19 @@ int enet_socket_receive(ENetSocket socket, ENetAddress* address, ENetBuffer* buf
         message.msg_controllen = sizeof control;
     }
 
-    const auto received = recvmsg(socket, &message, MSG_NOSIGNAL);
-    if (received < 0) return errno == EWOULDBLOCK ? 0 : -1;
-    if (message.msg_flags & MSG_TRUNC) return -1;
+    // A datagram longer than the transport takes is dropped and the next one read, where the transport's error would
+    // end its service's reads: anyone could send one ahead of every honest datagram. Past a bound, a flood of them
+    // counts as nothing more for now.
+    ssize_t received = -1;
+    for (int cutShort = 0;; ++cutShort) {
+        if (cutShort == maxCutShortAReceive) return 0;
+        message.msg_namelen = address ? sizeof from : 0;
+        message.msg_controllen = state ? sizeof control : 0;
+        message.msg_flags = 0;
+        received = recvmsg(socket, &message, MSG_NOSIGNAL);
+        if (received < 0) return errno == EWOULDBLOCK ? 0 : -1;
+        if (!(message.msg_flags & MSG_TRUNC)) break;
+    }
     if (address) {
         address->host = from.sin_addr.s_addr;
         address->port = ENET_NET_TO_HOST_16(from.sin_port);
