@@ -1,3 +1,6 @@
+#include <limits>
+
+#include <enet/enet.h>
 #include <gmock/gmock.h>
 
 #include "platform/relay/server/server_thread.h"
@@ -60,6 +63,33 @@ TEST(ClockSteps, APairPlaysOnOverALossyLineWhileTheTimeOfDayStepsEitherWay) {
     EXPECT_GE(agreedTicks(*first.match, *second.match), until);
     EXPECT_THAT(first.match->game.errors, testing::IsEmpty());
     EXPECT_THAT(second.match->game.errors, testing::IsEmpty());
+}
+
+/// The transport's clock, 32 bits of the steady clock's milliseconds, wraps every 49.7 days of a machine's uptime; here
+/// it wraps a few seconds into a match over a lossy line, and the pair plays on past it.
+TEST(ClockSteps, APairPlaysOnWhileTheTransportsClockWraps) {
+    enet_time_set(std::numeric_limits<enet_uint32>::max() - 3000);
+    const RelayServerThread server({.bind = {"127.0.0.1", 0}, .arbiter = {.startDelay = 0.2, .absentAfter = 1}});
+    std::deque<LossyProxy> proxies;
+    Crowd crowd{.alsoUpdate = [&] {
+        for (auto& proxy : proxies) proxy.update();
+    }};
+    const auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
+    for (int number = 0; number < 2; ++number) {
+        auto& proxy = proxies.emplace_back(server.endpoint(), proxies.size(), lossyLine);
+        crowd.enter(crowd.connect({proxy.endpoint()}, std::to_string(number)), "match").play(args);
+    }
+    auto& first = crowd.players[0];
+    auto& second = crowd.players[1];
+    crowd.runUntil([&] { return enet_time_get() < 1u << 31; });
+    const auto until = std::max(first.match->verifiedTick(), second.match->verifiedTick()) + 60;
+    crowd.runUntil([&] {
+        return (first.match->verifiedTick() >= until && second.match->verifiedTick() >= until) ||
+               first.lastNews() != "room" || second.lastNews() != "room";
+    });
+    EXPECT_EQ(first.lastNews(), "room");
+    EXPECT_EQ(second.lastNews(), "room");
+    EXPECT_GE(agreedTicks(*first.match, *second.match), until);
 }
 
 } // namespace
