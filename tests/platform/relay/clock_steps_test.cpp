@@ -24,18 +24,27 @@ constexpr std::array steps{seconds(2), seconds(-2), seconds(30), seconds(-30), s
 /// Losses, so that messages are sent again after each step.
 constexpr lockstep::LinkConditions lossyLine{.delaySeconds = 0.01, .loss = 0.05};
 
-TEST(ClockSteps, APairPlaysOnOverALossyLineWhileTheTimeOfDayStepsEitherWay) {
-    // The relay, its clients and their games share this process's clock.
-    const RelayServerThread server({.bind = {"127.0.0.1", 0}, .arbiter = {.startDelay = 0.2, .absentAfter = 1}});
+/// Two players in one match at a relay inside this process, each over a lossy line of its own.
+struct PairOnALossyLine {
+    PairOnALossyLine() {
+        const auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
+        for (int number = 0; number < 2; ++number) {
+            auto& proxy = proxies.emplace_back(server.endpoint(), proxies.size(), lossyLine);
+            crowd.enter(crowd.connect({proxy.endpoint()}, std::to_string(number)), "match").play(args);
+        }
+    }
+
+    const RelayServerThread server{{.bind = {"127.0.0.1", 0}, .arbiter = {.startDelay = 0.2, .absentAfter = 1}}};
     std::deque<LossyProxy> proxies;
-    Crowd crowd{.alsoUpdate = [&] {
+    Crowd crowd{.alsoUpdate = [this] {
         for (auto& proxy : proxies) proxy.update();
     }};
-    const auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
-    for (int number = 0; number < 2; ++number) {
-        auto& proxy = proxies.emplace_back(server.endpoint(), proxies.size(), lossyLine);
-        crowd.enter(crowd.connect({proxy.endpoint()}, std::to_string(number)), "match").play(args);
-    }
+};
+
+TEST(ClockSteps, APairPlaysOnOverALossyLineWhileTheTimeOfDayStepsEitherWay) {
+    // The relay, its clients and their games share this process's clock.
+    PairOnALossyLine pair;
+    auto& crowd = pair.crowd;
     auto& first = crowd.players[0];
     auto& second = crowd.players[1];
     const auto bothPast = [&](std::int32_t tick) {
@@ -69,16 +78,8 @@ TEST(ClockSteps, APairPlaysOnOverALossyLineWhileTheTimeOfDayStepsEitherWay) {
 /// it wraps a few seconds into a match over a lossy line, and the pair plays on past it.
 TEST(ClockSteps, APairPlaysOnWhileTheTransportsClockWraps) {
     enet_time_set(std::numeric_limits<enet_uint32>::max() - 3000);
-    const RelayServerThread server({.bind = {"127.0.0.1", 0}, .arbiter = {.startDelay = 0.2, .absentAfter = 1}});
-    std::deque<LossyProxy> proxies;
-    Crowd crowd{.alsoUpdate = [&] {
-        for (auto& proxy : proxies) proxy.update();
-    }};
-    const auto args = argsFor(DeterministicGameMode::Multiplayer, 2);
-    for (int number = 0; number < 2; ++number) {
-        auto& proxy = proxies.emplace_back(server.endpoint(), proxies.size(), lossyLine);
-        crowd.enter(crowd.connect({proxy.endpoint()}, std::to_string(number)), "match").play(args);
-    }
+    PairOnALossyLine pair;
+    auto& crowd = pair.crowd;
     auto& first = crowd.players[0];
     auto& second = crowd.players[1];
     crowd.runUntil([&] { return enet_time_get() < 1u << 31; });
