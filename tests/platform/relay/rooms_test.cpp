@@ -40,6 +40,14 @@ TEST(Endpoint, ParsesAHostWithOrWithoutAPort) {
     for (const auto* text : {"", ":80", "a:", "a:0", "a:65536", "a:8x"}) EXPECT_TRUE(Endpoint::parse(text).isNone());
 }
 
+/// Whether a ping of `dialled` comes back from the address dialled.
+bool pingAnswered(Crowd& crowd, const Endpoint& dialled) {
+    UdpPinger pinger;
+    pinger.startPing(dialled);
+    crowd.runUntil([&] { return pinger.done(); });
+    return pinger.successful();
+}
+
 TEST(Regions, AreListedPingedAndEntered) {
     const RelayServerThread asia;
     const UdpSocket silent;
@@ -81,10 +89,7 @@ TEST(Regions, AreAtEachAddressOfARelayOnSeveralWhosePlayersMeetInOneRoom) {
     for (const char* address : {"127.0.0.2", "127.0.0.1"}) {
         SCOPED_TRACE(address);
         const Endpoint dialled{address, relay.endpoint().port};
-        UdpPinger pinger;
-        pinger.startPing(dialled);
-        crowd.runUntil([&] { return pinger.done(); });
-        EXPECT_TRUE(pinger.successful());
+        EXPECT_TRUE(pingAnswered(crowd, dialled));
 
         auto& player = crowd.connect({dialled}, address);
         ASSERT_EQ(player.lastNews(), "lobby");
@@ -118,10 +123,7 @@ TEST(Regions, AreAtEachAddressOfARelayOnEveryAddressWhichAnswersFromTheOneDialle
     for (const char* address : {"127.0.0.2", "127.0.0.1", "127.0.0.3"}) {
         SCOPED_TRACE(address);
         const Endpoint dialled{address, relay.endpoint().port};
-        UdpPinger pinger;
-        pinger.startPing(dialled);
-        crowd.runUntil([&] { return pinger.done(); });
-        EXPECT_TRUE(pinger.successful());
+        EXPECT_TRUE(pingAnswered(crowd, dialled));
 
         auto& player = crowd.connect({dialled}, address);
         ASSERT_EQ(player.lastNews(), "lobby");
