@@ -113,6 +113,44 @@ TEST_F(Registry, SurvivesABadCustomConfiguration) {
                                            "inherit from Tarnel.Compare.Configuration."));
 }
 
+// Notes each question that a lookup puts to it, and answers as the default configuration does.
+struct CountingConfiguration : Configuration {
+    CountingConfiguration(ComparerRegistry& registry, std::vector<std::string>& asked)
+        : Configuration(registry), asked_(asked) {}
+
+    Option<AnyComparer> Comparer(const ComparerQuery& query) override {
+        asked_.push_back("order " + query.type.fullName());
+        return Configuration::Comparer(query);
+    }
+    Option<AnyComparer> EqComparer(const ComparerQuery& query) override {
+        asked_.push_back("equality " + query.type.fullName());
+        return Configuration::EqComparer(query);
+    }
+
+    std::vector<std::string>& asked_;
+};
+
+struct EqualityOnly {
+    int value = 0;
+    bool Equals(const EqualityOnly& other) const { return value == other.value; }
+};
+
+TEST_F(Registry, AsksTheConfigurationOnlyForWhatATypeCannotDoItself) {
+    std::vector<std::string> asked;
+    ComparerRegistry counting(
+        android, [&](ComparerRegistry& registry) { return std::make_unique<CountingConfiguration>(registry, asked); });
+    EXPECT_EQ(lookUps<int>(counting), "FindUnregistered EfficientDefault FindUnregistered EfficientDefault");
+    EXPECT_THAT(asked, ElementsAre());
+    EXPECT_THAT(lookUps<EqualityOnly>(counting), testing::StartsWith("FindUnregistered EfficientDefault"));
+    EXPECT_THAT(asked, ElementsAre("order " + typeName<EqualityOnly>()));
+    asked.clear();
+    // Nothing is remembered: the second lookup asks again.
+    EXPECT_EQ(lookUps<Pair>(counting), "FindUnregistered CustomJit FindUnregistered CustomJit");
+    EXPECT_EQ(lookUps<Pair>(counting), "FindUnregistered CustomJit FindUnregistered CustomJit");
+    const auto pair = typeName<Pair>();
+    EXPECT_THAT(asked, ElementsAre("equality " + pair, "order " + pair, "equality " + pair, "order " + pair));
+}
+
 TEST_F(Registry, RegistersTheEngineTypes) {
     EXPECT_EQ(withJit_.EqComparer<Color32>()->GetHashCode({1, 2, 3, 4}), 0x01020304);
     EXPECT_TRUE(withoutJit_.EqComparer<Vector2>()->Equals({0, 0}, {0.000001f, 0}));
