@@ -35,12 +35,16 @@ TEST(LogEntryTest, PrintsTagsExtrasAndBacktrace) {
 TEST(LogEntryTest, ListsInnerExceptionsAndMarksTheirTraces) {
     const auto innermost = std::make_exception_ptr(std::runtime_error("c"));
     const auto inner = std::make_exception_ptr(FormatException("b", innermost));
-    const LogEntry entry = LogEntry::fromException("m", std::make_exception_ptr(Exception("a", inner)));
+    const auto outer = std::make_exception_ptr(Exception("a", inner));
+    const LogEntry entry = LogEntry::fromException("m", outer);
     EXPECT_THAT(entry.message, MatchesRegex("m: \\[.*Exception\\] a\nCaused by \\[0\\]: \\[.*FormatException\\] b\n"
                                             "Caused by \\[1\\]: \\[.*runtime_error\\] c"));
-    const auto& elements = entry.backtrace.get().elements;
-    EXPECT_THAT(elements, testing::Contains(BacktraceElem{"### Backtrace for [0] ###"}));
-    EXPECT_THAT(elements, testing::Not(testing::Contains(BacktraceElem{"### Backtrace for [1] ###"})));
+    // The outer frames, then each traced cause's marker ahead of its own frames; a cause without a trace adds none.
+    std::vector<BacktraceElem> expected = Backtrace::fromException(outer).get().elements;
+    const auto innerFrames = Backtrace::fromException(inner).get().elements;
+    expected.push_back({"### Backtrace for [0] ###"});
+    expected.insert(expected.end(), innerFrames.begin(), innerFrames.end());
+    EXPECT_EQ(entry.backtrace.get().elements, expected);
 }
 
 TEST(LogEntryTest, LevelsAndFieldsSurviveTheirBytes) {
