@@ -62,7 +62,8 @@ TEST_F(SystemTest, DeletingKeysKeepsTheChangesThatWaitForASave) {
 }
 
 // A process killed between writing a temporary and putting it in place leaves the temporary: the next start removes
-// its own leftovers, and nothing else, not even one that a second copy of the program is writing.
+// its own leftovers, and nothing else, not even one that a second copy of the program is writing, nor another
+// program's of a name as long.
 TEST_F(SystemTest, LeftoverTemporariesOfTheStoreAreRemovedWhenItOpens) {
     const std::string folder = Application::persistentDataPath() + "/kept";
     fs::create_directories(folder);
@@ -75,7 +76,8 @@ TEST_F(SystemTest, LeftoverTemporariesOfTheStoreAreRemovedWhenItOpens) {
     const std::vector<std::string> kept = {"preferences",        "preferences.LGnhN",      "preferences.LGnhN01",
                                            "preferences.LG-hN0", "preferences_LGnhN0",     "preferences.unreadable",
                                            "other.LGnhN0",       "preferences.LGnhN0.txt", "xpreferences.LGnhN0",
-                                           "preferences.Folder", "preferences.linked",     "preferences.Locked"};
+                                           "preferences.Folder", "preferences.linked",     "preferences.Locked",
+                                           "leaderboard.LGnhN0"};
     for (size_t index = 1; index < kept.size(); ++index) {
         if (!kept[index].ends_with("Folder") && !kept[index].ends_with("linked")) make(kept[index]);
     }
