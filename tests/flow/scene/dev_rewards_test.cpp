@@ -101,6 +101,30 @@ TEST_F(DevRewardsTest, AMatchTestShowsItsOutcomeAndAnEmptyChestTestShowsNothing)
     EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
 }
 
+// As after a real match: the keys that the shown score gives fly from the pool once the main screen is back.
+TEST_F(DevRewardsTest, TheKeysThatAMatchTestGivesWaitForTheMainScreenAndThenFly) {
+    auto& controller = loadMainScreen();
+    auto& session = *controller.session;
+    session.editState([](online::GameState& state) {
+        state.user()->chestKeys.poolKeys = ChestKeys{8};
+        state.user()->chestKeys.lastChange = UnixTime::now();
+    });
+    auto& test = GameConfigAsset::instance()->rewardScreenTests;
+    test.isMatchRewards = true;
+    test.matchRewards = MatchTest{.type = MatchTest::Type::Lost, .score = 300};
+    const ChestKeys given = session.serverGameConfig().matchCompletedInfo.keysFor(MatchScore{300}, 8);
+    ASSERT_GT(given.keys, 0u);
+
+    const auto screen = pressRewards(controller);
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(controller.sc->maybePendingKeysToChestAnimation().value(),
+              some(PendingKeysToChestAnimation{given, given}));
+    playToTheEnd(*screen);
+    EXPECT_EQ(testing::activeScreenType(controller), GameScreenType::Main);
+    EXPECT_EQ(controller.sc->maybePendingKeysToChestAnimation().value(), None) << "played on the main screen";
+    EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
+}
+
 TEST_F(DevRewardsTest, TheMatchArgumentsFollowTheOutcomeTheRankRangeAndTheWeaponCount) {
     auto& controller = loadMainScreen();
     const auto& config = *GameConfigAsset::instance();

@@ -2,6 +2,7 @@
 
 #include "../../online/records/login_reply.h"
 #include "../support/menu_test.h"
+#include "platform/engine/input/input.h"
 
 namespace menus {
 namespace {
@@ -71,6 +72,20 @@ TEST_F(CheatsTest, TheButtonsAreCopiesOfTheLabelAndEditThroughTheSession) {
     click(children[1]);
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(state->user()->softCurrency, 200);
+
+    // With a control key held while clicking: Left Ctrl takes 100 away, Right Ctrl sets the counter to 0.
+    const struct {
+        Option<KeyCode> held;
+        std::int32_t soft;
+    } cases[] = {{some(KeyCode::LeftControl), 100}, {None, 200}, {some(KeyCode::RightControl), 0}, {None, 100}};
+    for (const auto& [held, soft] : cases) {
+        if (held) InputFeed::key(held.get(), true);
+        step();
+        click(children[1]);
+        EXPECT_EQ(state->user()->softCurrency, soft) << (held ? toText(held.get()) : "no key");
+        if (held) InputFeed::key(held.get(), false);
+        step();
+    }
 }
 
 } // namespace

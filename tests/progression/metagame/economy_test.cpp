@@ -68,6 +68,17 @@ TEST_F(Economy, TheWheelHasExactlyEightRewards) {
     EXPECT_TRUE(tryParsed(Same8<>::Index_::parser(), "8").isLeft());
 }
 
+// A slot of the wheel gives its amount of its own kind and nothing else, no gems above all.
+TEST_F(Economy, AWheelPrizeGivesItsAmountOfItsOwnKind) {
+    const std::pair<const char*, Rewards> cases[] = {
+        {R"({"type": "soft-currency", "amount": 250})", {.softCurrency = 250}},
+        {R"({"type": "research-token", "amount": 4})", {.researchTokens = 4}},
+        {R"({"type": "doubler", "amount": 3})", {.doublers = 3}},
+        {R"({"type": "skin-token", "amount": 2})", {.skinTokens = 2}},
+    };
+    for (const auto& [json, expected] : cases) EXPECT_EQ(parsed(WofReward::parser(), json).toRewards(), expected) << json;
+}
+
 TEST_F(Economy, ChestKeysDependOnVipAndStopAtZero) {
     const auto keys = parsed(ChestKeys::vipParser(), R"({"default": 5, "vip1": 7, "vip2": 9})");
     EXPECT_EQ(keys[parsed(VipLevel_::parser(), "2")] - keys[VipLevel::_0], ChestKeys{4});

@@ -73,6 +73,27 @@ TEST(SkillTree, SumsItsDefaultsAndKeepsWrittenGuids) {
     }
 }
 
+// Amounts add up whatever the order; of two variants other than A, the one chosen later wins.
+TEST(SkillTree, ALaterVariantWinsOverAnEarlierOne) {
+    const struct {
+        std::vector<const char*> chosen;
+        ThreeAType projectile;
+    } cases[] = {{{"RangedWeaponProjectile B", "RangedWeaponProjectile A"}, ThreeAType::B},
+                 {{"RangedWeaponProjectile B", "RangedWeaponProjectile C"}, ThreeAType::C},
+                 {{"RangedWeaponProjectile C", "RangedWeaponProjectile B"}, ThreeAType::B},
+                 {{"RangedWeaponProjectile A", "RangedWeaponProjectile C"}, ThreeAType::C}};
+    for (const auto& [chosen, projectile] : cases) {
+        TechnologiesSelected selected;
+        for (const char* text : chosen) selected.technologies.push_back(tech(text));
+        selected.technologies.push_back(tech("MoveSpeed 25%"));
+        selected.technologies.push_back(tech("MoveSpeed 50%"));
+        const auto values = selected.values();
+        EXPECT_EQ(values.rangedWeaponProjectile, projectile) << chosen[0] << ", then " << chosen[1];
+        EXPECT_EQ(values.moveSpeedMultiplierChange.percentage, 0.75_fp);
+    }
+    EXPECT_EQ(TechnologiesSelected{}.values(), TechnologyValues::empty);
+}
+
 TEST(TechnologyLadders, EndInTheirLastStep) {
     const auto costs = parsed(TechnologyCostLadder::parser(), "[10, 20, 40]");
     EXPECT_EQ(costs.costFor({0}).tokens, 10u);
