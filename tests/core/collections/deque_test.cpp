@@ -46,6 +46,24 @@ TEST(Deque, GrowsInPowersOfTwoAndLetsGoOfWhatIsRemoved) {
     EXPECT_EQ(held.use_count(), 1);
 }
 
+// Each end gives back what was put there, also once the elements wrap round the end of the buffer and it grows.
+TEST(Deque, ServesEachEndAcrossTheWrapAndGrowth) {
+    Deque<int> deque;
+    for (int i = 0; i < 8; ++i) deque.AddBack(i);
+    for (int i = 1; i <= 8; ++i) deque.AddFront(-i);
+    ASSERT_EQ(deque.Capacity(), 16);
+    std::vector<int> copied(17);
+    deque.CopyTo(copied, 1);
+    EXPECT_THAT(copied, testing::ElementsAre(0, -8, -7, -6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6, 7));
+    deque.AddBack(8);
+    EXPECT_EQ(deque.Capacity(), 32);
+    EXPECT_EQ(deque.RemoveFront(), -8);
+    EXPECT_EQ(deque.RemoveBack(), 8);
+    EXPECT_EQ(deque.RemoveBack(), 7);
+    EXPECT_EQ(deque.RemoveFront(), -7);
+    EXPECT_EQ(support::items(deque), std::vector({-6, -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5, 6}));
+}
+
 TEST(Deque, ExplainsMisuse) {
     Deque<int> deque(std::vector{1, 2});
     std::vector<int> target(3);

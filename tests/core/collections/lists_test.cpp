@@ -4,6 +4,7 @@
 #include "core/collections/random_list.h"
 #include "core/collections/rope.h"
 #include "core/collections/slist4.h"
+#include "core/log_hook.h"
 #include "core/support/thrown.h"
 #include "support/allocations.h"
 
@@ -59,6 +60,45 @@ TEST(SList4, AnEnumeratorSharesOnlyTheFallback) {
     EXPECT_THAT(seen, ElementsAre(0, 1, 2, 3, 5));
     EXPECT_TRUE(walk.MoveNext());
     EXPECT_THROW(walk.Current(), IndexOutOfRangeException);
+}
+
+// -1 and the size are out of bounds for reading, writing and removing alike, inline or in the fallback list.
+TEST(SList4, RefusesEveryIndexOutsideItsSize) {
+    for (int size = 0; size <= 6; ++size) {
+        SList4<int> list;
+        for (int i = 0; i < size; ++i) list.add(i + 1);
+        for (const int at : {-1, size}) {
+            const std::string text = format("index {0} is out of bounds (size: {1})", at, size);
+            EXPECT_EQ(THROWN(Range, std::as_const(list)[at]), text);
+            EXPECT_EQ(THROWN(Range, list[at] = 9), text);
+            EXPECT_EQ(THROWN(Range, list.removeAt(at)), text);
+        }
+        EXPECT_EQ(list.size(), size);
+    }
+}
+
+std::vector<std::string> verboseLines;
+const LogHook keepVerbose{[](LogSeverity) { return true; },
+                          [](LogSeverity severity, std::string_view text) {
+                              if (severity == LogSeverity::Verbose) verboseLines.emplace_back(text);
+                          }};
+
+// The fifth element makes the fallback list and says so once; the list is kept through a clear.
+TEST(SList4, TellsOfItsFallbackListOnceOnTheFifthElement) {
+    verboseLines.clear();
+    const LogHook& before = setLogHook(keepVerbose);
+    SList4<int> list;
+    for (int i = 0; i < 4; ++i) list.add(i);
+    EXPECT_THAT(verboseLines, testing::IsEmpty());
+    list.add(4);
+    EXPECT_THAT(verboseLines, ElementsAre("Creating fallback list for SList4"));
+    list.add(5);
+    list.clear();
+    for (int i = 0; i < 5; ++i) list.add(i);
+    SList4<int> built(0, 1, 2, 3, Ints{});
+    built.add(4);
+    setLogHook(before);
+    EXPECT_EQ(verboseLines.size(), 1u);
 }
 
 TEST(ListDefaults, CheckTheirArgumentsInOrder) {

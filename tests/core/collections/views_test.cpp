@@ -52,6 +52,11 @@ TEST(ReadOnlyViews, ShareTheirCollection) {
     Ints target(2);
     view.CopyTo(target, 1);
     EXPECT_THAT(target, ElementsAre(0, 7));
+    list->Add(8);
+    list->Add(7);
+    EXPECT_EQ(view.Find(7), list->First());
+    EXPECT_EQ(view.FindLast(7), list->Last());
+    EXPECT_EQ(view.FindLast(9), nullptr);
     EXPECT_EQ(view, ReadOnlyLinkedList<>::a(list));
     EXPECT_NE(view, ReadOnlyLinkedList<>::a(std::make_shared<LinkedList<int>>(*list)));
     EXPECT_EQ(THROWN(KeyNotFoundException, ReadOnlyDictionary<int, int>::empty()[4]),
@@ -82,6 +87,9 @@ TEST(NonEmpty, WrapsWithoutCopying) {
     EXPECT_NE(NonEmpty<>::toNonEmpty(list).get(), NonEmpty<>::list(1));
     EXPECT_TRUE(NonEmpty<>::toNonEmpty("").isNone());
     EXPECT_EQ(toText(NonEmpty<>::toNonEmpty(" ")), "Some(NonEmpty( ))");
+    // A text is equal by its characters.
+    EXPECT_EQ(NonEmpty<>::toNonEmpty(std::string("ab")), NonEmpty<>::toNonEmpty(std::string("ab")));
+    EXPECT_NE(NonEmpty<>::toNonEmpty(std::string("ab")), NonEmpty<>::toNonEmpty(std::string("ba")));
     EXPECT_EQ(NonEmptyExts::head(NonEmpty<>::array(4, Ints{5})), 4);
     EXPECT_THAT(NonEmpty<>::sortedSet(3, Ints{2, 1}).a(), ElementsAre(1, 2, 3));
     EXPECT_THAT(NonEmptyExts::add(NonEmpty<>::hashSet(3), 1).a(), ElementsAre(3, 1));

@@ -51,6 +51,7 @@ TEST(Enumerable2, MakesSmallSequences) {
     EXPECT_EQ(text(filled), "12");
     EXPECT_EQ(text(filled), "34");
     EXPECT_EQ(text(Enumerable2::from(INT32_MAX - 1)), "2147483646");
+    EXPECT_EQ(text(Enumerable2::yield(1, 2)), "12");
     EXPECT_EQ(text(Enumerable2::yield(1, 2).filter([](int x) { return x > 1; })), "2");
     EXPECT_THAT(Enumerable2::distribution(10, 3), testing::ElementsAre(4, 3, 3));
     EXPECT_TRUE(Enumerable2::distribution(7, 0).empty());
