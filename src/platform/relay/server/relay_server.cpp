@@ -20,10 +20,11 @@ using wire::Type;
 /// Beyond `maxClients`: for those who only ask for the regions, or are about to be told that the server is full.
 constexpr std::size_t spareConnections = 64;
 /// So that a newcomer always finds a slot, however many connections wait without a hello: as many again for each
-/// `slotsKeptFreeEvery` seconds since the last turn of the loop, up to `spareConnections`.
+/// whole `slotsKeptFreeEveryNs` since the last turn of the loop, up to `spareConnections`.
 constexpr std::size_t slotsKeptFree = 8;
-constexpr double slotsKeptFreeEvery = 0.01;
-constexpr std::size_t maxKeptFreeSteps = spareConnections / slotsKeptFree;
+/// 10 ms, counted in nanoseconds so that a turn of exactly three steps counts three.
+constexpr std::int64_t slotsKeptFreeEveryNs = 10'000'000;
+constexpr std::int64_t maxKeptFreeSteps = spareConnections / slotsKeptFree;
 constexpr int busyWaitMs = 1;
 constexpr int idleWaitMs = 20;
 constexpr double sweepSeconds = 0.1;
@@ -93,7 +94,8 @@ void RelayServer::poll() {
         for (wire::HostEvent event; host_->nextEvent(event);) batch_.push_back(std::move(event));
         if (!host_->readable()) break;
     }
-    now_ = lockstep::realSeconds();
+    turnAt_ = settings_.clock ? settings_.clock() : std::chrono::steady_clock::now();
+    now_ = std::chrono::duration<double>(turnAt_.time_since_epoch()).count();
     markAsking();
     for (const auto& event : batch_) handle(event);
     for (const auto& event : batch_) {
@@ -466,9 +468,10 @@ void RelayServer::dropLingerers() {
 
 void RelayServer::keepSlotsFree() {
     // A crowd's handshakes come in proportion to the time between two turns, which a slow relay makes long.
-    const double sinceLast = now_ - std::exchange(lastKeptFree_, now_);
-    const auto target =
-        slotsKeptFree * std::clamp<std::size_t>(std::size_t(sinceLast / slotsKeptFreeEvery), 1, maxKeptFreeSteps);
+    const std::int64_t sinceLastNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(turnAt_ - std::exchange(lastKeptFree_, turnAt_)).count();
+    const auto steps = std::clamp<std::int64_t>(sinceLastNs / slotsKeptFreeEveryNs, 1, maxKeptFreeSteps);
+    const auto target = slotsKeptFree * std::size_t(steps);
     for (std::size_t host = 0; host < host_->hostCount(); ++host) keepSlotsFreeAt(host, target);
 }
 

@@ -24,6 +24,9 @@ public:
     /// Those in the lobby or in a room.
     std::size_t clientCount() const { return clientCount_; }
     std::size_t roomCount() const { return rooms_.size(); }
+    /// The slots that a newcomer's handshake could take now at listening host `host` (0 that of `bind`); after each
+    /// turn at least as many as it keeps free for the time that the turn took, unless handshakes under way hold them.
+    std::size_t freeSlots(std::size_t host = 0) const { return host_->freeSlots(host); }
 
     /// What it has done since it started, counted for tools rather than told in the log.
     struct Tally {
@@ -157,9 +160,11 @@ private:
     std::string name_;
     std::int64_t startedAt_;
     std::chrono::steady_clock::time_point startedSteady_;
+    /// This turn's moment, as `settings_.clock` read it, and the same in seconds.
+    std::chrono::steady_clock::time_point turnAt_;
     double now_ = 0;
     double lastSweep_ = 0;
-    double lastKeptFree_ = 0;
+    std::chrono::steady_clock::time_point lastKeptFree_;
     Tally tally_;
 };
 

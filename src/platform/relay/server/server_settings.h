@@ -80,6 +80,9 @@ struct ServerSettings {
     /// start open a room that its last run played: none while the relay has not heard it, when every ticket is
     /// refused for now. Unset, the relay's own clock holds them, as it does for the server of its own process.
     std::function<Option<std::int64_t>(std::chrono::steady_clock::time_point)> serverClock;
+    /// The steady clock that each turn of the loop reads once, which times the lobby, the rooms and the slots kept free
+    /// for the time that the turn took; none reads the machine's. A test's own decides how long each turn took.
+    std::function<std::chrono::steady_clock::time_point()> clock;
 };
 
 } // namespace corvex
