@@ -24,12 +24,53 @@ struct FutureTest : support::ReactiveTest {
 TEST_F(FutureTest, ComparesAndPrintsByItsValueOfTheMoment) {
     EXPECT_EQ(Future<int>().value(), some(0));
     EXPECT_EQ(pending, never);
+    EXPECT_NE(two, Future<>::successful(3));
+    EXPECT_NE(two, never);
     promise.complete(2);
     EXPECT_EQ(pending, two);
     EXPECT_EQ(hashOf(pending), hashOf(two));
     const std::string name = format("Future<{0}>", typeid(int));
     EXPECT_EQ(format("{0} {1} {2} {3}", two, never, pending, promise),
               format("{0}.Successful(2) {0}.Unfulfilled {0}.ASync(Some(2)) FutureImpl(Some(2))", name));
+}
+
+// A future says whether it has its value as often as it is asked; the copies of a pending one all hear of it.
+TEST_F(FutureTest, EachKindTellsWhetherItHasItsValue) {
+    const Future<int> copy = pending;
+    for (int read = 0; read < 2; ++read) {
+        EXPECT_TRUE(two.isCompleted());
+        EXPECT_EQ(two.value(), some(2));
+        EXPECT_FALSE(never.isCompleted());
+        EXPECT_EQ(never.value(), None);
+        EXPECT_TRUE(Future<int>().isCompleted());
+        EXPECT_EQ(Future<int>().value(), some(0));
+        EXPECT_FALSE(copy.isCompleted());
+        EXPECT_EQ(copy.value(), None);
+    }
+    promise.complete(3);
+    EXPECT_TRUE(copy.isCompleted());
+    EXPECT_EQ(copy.value(), some(3));
+    EXPECT_EQ(Future<>::successful(never).value().get().type(), FutureType::Unfulfilled);
+}
+
+// The body is handed the future that the call returns: what it registers there runs first.
+TEST_F(FutureTest, ABodyIsHandedTheFutureThatItsCallReturns) {
+    Promise<int> kept;
+    const auto later = Future<int>::async([&](const Promise<int>& p, const Future<int>& f) {
+        f.onComplete(noting("body"));
+        kept = p;
+    });
+    later.onComplete(noting("caller"));
+    EXPECT_EQ(heard(), "");
+    kept.complete(4);
+    EXPECT_EQ(heard(), "body4 caller4");
+
+    const auto now = Future<int>::async([&](const Promise<int>& p, const Future<int>& f) {
+        f.onComplete(noting("inside"));
+        p.complete(5);
+    });
+    EXPECT_EQ(heard(), "inside5");
+    EXPECT_EQ(now.value(), some(5));
 }
 
 TEST_F(FutureTest, CompletesOnce) {
@@ -227,6 +268,20 @@ TEST_F(FutureTest, AQueueStartsTheNextTaskBeforeTheCallerHears) {
     ASyncNAtATimeQueue<int, int>::a([&](int) { return pending; })->enqueue(0).onComplete(noting("unowned"));
     promise.complete(7);
     EXPECT_EQ(heard(), "unowned7");
+}
+
+// A task that waited for a slot answers its own caller.
+TEST_F(FutureTest, AQueuedTaskAnswersItsCaller) {
+    std::array<Promise<int>, 3> tasks;
+    const auto start = [&](int index, const Promise<int>& task) {
+        note("start" + toText(index));
+        tasks.at(index) = task;
+    };
+    const auto queue = ASyncNAtATimeQueue<int, int>::a(start, 1);
+    for (int index = 0; index < 3; ++index) queue->enqueue(index).onComplete(noting("done"));
+    EXPECT_EQ(queue->queued(), 2u);
+    for (int index = 0; index < 3; ++index) tasks.at(index).complete(10 + index);
+    EXPECT_EQ(heard(), "start0 start1 done10 start2 done11 done12");
 }
 
 TEST_F(FutureTest, OnlyTheLastRegisteredActionRuns) {

@@ -1,5 +1,6 @@
 #include "reactive/threads/sync_other_thread_op.h"
 
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,13 @@ TEST(SyncOtherThreadOpTest, GivesTheDefaultAfterTheTimeOutAndSurvivesALateResult
     std::function<void(int)> late;
     EXPECT_EQ(Op::a([&](auto onSuccess, auto) { late = onSuccess; }, Duration(1)).execute(), 0);
     late(5);
+}
+
+// Without a time of its own, it waits a second for work that never answers.
+TEST(SyncOtherThreadOpTest, WaitsASecondWhenGivenNoTime) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Op::a([](auto, auto) {}).execute(), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
 }
 
 } // namespace
