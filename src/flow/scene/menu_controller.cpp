@@ -108,6 +108,7 @@ MainEntryPoint::Init::Init(Handle<MainEntryPoint> backing_, LoggedInSessionPtr s
         return handleEvent(event);
     };
     screenEvents.forcePush = [this](const ScreenEventPtr& event) { handleEventForced(event); };
+    screenEvents.pushPastBlock = [this](const ScreenEventPtr& event) { return handleEvent(event); };
     tracker.track([this] { (void)closePopup(); });
 
     cfg = std::make_shared<GameConfigAsset::Init>(session->gameConfig());

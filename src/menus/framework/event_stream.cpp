@@ -25,6 +25,10 @@ bool ScreenEventGate::push(const ScreenEventPtr& event) {
         refusedWhileBlocked_.push(event);
         return false;
     }
+    return pushPastBlock(event);
+}
+
+bool ScreenEventGate::pushPastBlock(const ScreenEventPtr& event) {
     const int frame = frameCount_();
     if (lastFrame_ == Option<int>(frame)) {
         if (log_.isDebug()) {
@@ -62,6 +66,7 @@ EventStream ScreenEventGate::stream() {
     return EventStream{
         .push = [this](const ScreenEventPtr& event) { return push(event); },
         .forcePush = [this](const ScreenEventPtr& event) { forcePush(event); },
+        .pushPastBlock = [this](const ScreenEventPtr& event) { return pushPastBlock(event); },
         .blockEvents = blockEvents_,
         .refusedWhileBlocked = refusedWhileBlocked_,
     };

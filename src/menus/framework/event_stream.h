@@ -19,6 +19,10 @@ struct EventStream {
     std::function<bool(const ScreenEventPtr&)> push;
     /// Hands the event to the handler at once, past every gate, for events that must not be lost.
     std::function<void(const ScreenEventPtr&)> forcePush;
+    /// As `push`, but past `blockEvents`: for the close of a popup, which lies over whatever holds the menu back (a
+    /// guided step, a wheel's prize) as the back key's close does. Empty in a stream that has no block of its own to
+    /// pass, where `push` serves.
+    std::function<bool(const ScreenEventPtr&)> pushPastBlock;
     /// While activated, `push` refuses every event.
     AtLeastOne blockEvents;
     /// The events that `push` refused while blocked, so that what blocks the menu can answer the press.
@@ -41,6 +45,8 @@ public:
                     std::function<int()> frameCount = nullptr, ILog* log = nullptr);
 
     bool push(const ScreenEventPtr& event);
+    /// The same past the block: the frame's one event and the server's wait still hold.
+    bool pushPastBlock(const ScreenEventPtr& event);
     /// Past the gates; whether the event was handled.
     bool forcePush(const ScreenEventPtr& event) { return handle(event); }
     /// A stream over this gate; the gate must outlive it.

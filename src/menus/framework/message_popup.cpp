@@ -52,8 +52,13 @@ MessagePopup::Init::Init(Handle<MessagePopup> backing, EventStream events, Setti
                                  shown.iconBottom.isSome());
     }
 
+    // A message may come over a guided step or a prize that holds the rest of the menu back: its close, like the back
+    // key, answers all the same. Its buttons' actions stay held back.
     ObservableOps::join(UIExts::uiClick(backing->closeButton), UIExts::uiClick(backing->overlay))
-        .subscribe(tracker_, [events = events_](Unit) { events.push(ScreenEvents::MessagePopupClicked::instance); });
+        .subscribe(tracker_, [events = events_](Unit) {
+            const auto& push = events.pushPastBlock ? events.pushPastBlock : events.push;
+            push(ScreenEvents::MessagePopupClicked::instance);
+        });
 }
 
 void MessagePopup::Init::setUpButton(Handle<SceneNode> button, Handle<Text> label, const Option<Button>& data) {

@@ -133,6 +133,80 @@ TEST_F(FirstMenuWindowTest, TheArmorysHighlightWaitsUntilTheWheelsFirstPrizeIsTa
     EXPECT_EQ(highlightedWhileSpinning, 0) << "of " << spinningFrames << " frames of the spin and its prize";
 }
 
+// A message that comes unasked over what holds the menu back, as the end of a party with the server's restart: the
+// wheel tab's highlight, then the wheel's prize that waits to be taken. Its X closes it each time, and neither the
+// highlight's hint nor the wheel's answers the press.
+TEST_F(FirstMenuWindowTest, AMessageOverTheWheelsGuidedStepAndItsPrizeClosesByItsX) {
+    setAccountPreference("wheel-of-fortune-tutorial-completed", 0);
+    const auto content =
+        server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
+    editAccount([&](server::PlayerState& state) { state.chestKeys.spinKeys = content->chestRules.keysToSpin; });
+    const auto sidebar = [] { return findObjectOfType<menus::Sidebar>(); };
+    const auto wheel = [] { return controller().screens->spinWheelScreen(); };
+    const auto wheelTab = [sidebar] {
+        return sidebar() ? sidebar()->goToWheelOfFortuneTutorial : Handle<menus::UiTutorialClickButton>();
+    };
+    const auto prizeShown = [wheel] {
+        if (!showing(GameScreenType::SpinWheel)) return false;
+        const auto state = wheel()->visualsStateOverride().value();
+        return state.isSome() && state.get().currentState == menus::SpinWheelScreen::State::CantSpin;
+    };
+    const auto partyEnded = [] {
+        controller().showMessagePopup(
+            "Your party has ended.",
+            "The connection to the server was lost. Invite your friends again once it is back.");
+    };
+    const auto theX = [] { return controller().screens->backing->messagePopup()->closeButton; };
+    const auto messageUp = [] { return messageShown() == "Your party has ended."; };
+    const auto messageGone = [] { return controller().maybeActivePopup().isNone(); };
+    // What answered the press, once one did: the message went, or what holds the menu back told its hint.
+    std::string answered;
+    const auto answer = [&](std::function<bool()> hintShows) {
+        return [&answered, hintShows, messageGone] {
+            if (messageGone())
+                answered = "closed";
+            else if (hintShows())
+                answered = "the hint";
+            return !answered.empty();
+        };
+    };
+    run({
+        {"the wheel tab's highlight on the main screen",
+         [wheelTab] { return atMain() && wheelTab() && wheelTab()->node().activeInHierarchy(); }, partyEnded},
+        click("the message's X over the highlight", theX, messageUp),
+        waitFor("the press answered", answer([wheelTab] { return wheelTab()->refusedHintShows(); })),
+        {"the message closed, the highlight still up", [&] { return !answered.empty(); },
+         [&] {
+             if (answered != "closed") throw std::runtime_error("the X was answered by the highlight's hint");
+             EXPECT_TRUE(wheelTab()->node().activeInHierarchy());
+             EXPECT_FALSE(wheelTab()->refusedHintShows());
+             answered.clear();
+         }},
+        click(
+            "the wheel tab's highlight", [wheelTab] { return nodeOf(wheelTab()->clickReceiver); }, atMain),
+        click(
+            "the spin button's highlight",
+            [wheel] { return nodeOf(wheel()->backing->spinWheelTutorial->clickReceiver); },
+            [] { return showing(GameScreenType::SpinWheel); }),
+        {"the prize, waiting to be taken", prizeShown, partyEnded},
+        click("the message's X over the prize", theX, messageUp),
+        waitFor("the press answered",
+                answer([wheel] { return wheel()->backing->collectFirstHint->activeInHierarchy(); })),
+        {"the message closed, the prize still waiting", [&] { return !answered.empty(); },
+         [&] {
+             if (answered != "closed") throw std::runtime_error("the X was answered by the wheel's hint");
+             EXPECT_FALSE(wheel()->backing->collectFirstHint->activeInHierarchy());
+         }},
+        click(
+            "take the prize", [wheel] { return wheel()->backing->confirmButton; }, prizeShown),
+        waitFor("the wheel, its prize taken",
+                [wheel] {
+                    return showing(GameScreenType::SpinWheel) && !wheel()->isSpinning().value() &&
+                           !wheel()->backing->confirmButton->activeInHierarchy();
+                }),
+    });
+}
+
 TEST_F(FirstMenuWindowTest, ATutorialsRewardsLeaveNoEmptyPlateAndHandOverWithNoEmptyFrame) {
     // Each frame from the rewards on: whether the screen shows nothing but the backdrop (no screen, shade lifted).
     int emptyFrames = 0, frames = 0;

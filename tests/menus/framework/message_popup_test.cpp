@@ -157,6 +157,44 @@ TEST_F(MessagePopupTest, ARefusedClickLeavesThePopupAndSkipsTheAction) {
     EXPECT_THAT(order, ElementsAre("closed", "ok"));
 }
 
+// A guided step holds the menu's events back; a message that comes over it still closes by its X and its overlay, as
+// by the back key, without the step's answer to a press held back. Its button's action stays held back.
+TEST_F(MessagePopupTest, OverAGuidedStepItsCloseAndOverlayCloseItAndItsButtonStaysHeldBack) {
+    const Ref<bool> guidedStep = events.blockEvents.takeRef();
+    guidedStep.setValue(true);
+    int refused = 0;
+    events.refusedWhileBlocked.subscribe(tracker, [&](const ScreenEventPtr&) { ++refused; });
+    for (const auto& [what, control] :
+         {std::pair{"the X", popup->closeButton}, std::pair{"the overlay", popup->overlay}}) {
+        order.clear();
+        show(MessagePopup::Settings{.message = "Your party has ended.",
+                                    .confirmButton = some(button("ok", order)),
+                                    .onClose = SessionCallback([this] { order.push_back("onClose"); })});
+        nextFrame();
+        click(popup->okButton);
+        EXPECT_TRUE(popup->node().activeSelf()) << what;
+        EXPECT_TRUE(order.empty()) << what;
+        EXPECT_EQ(refused, 1) << what << ": the step answers the button's press";
+        refused = 0;
+        nextFrame();
+        click(control);
+        EXPECT_THAT(order, ElementsAre("onClose", "closed")) << what;
+        EXPECT_FALSE(popup->node().activeSelf()) << what;
+        EXPECT_EQ(refused, 0) << what << ": nothing was held back";
+    }
+    // The menu's other gates still hold: a second event in one frame is refused.
+    show(MessagePopup::Settings{.message = "Your party has ended."});
+    nextFrame();
+    guidedStep.setValue(false);
+    events.push(ScreenEvents::Back::instance);
+    guidedStep.setValue(true);
+    click(popup->closeButton);
+    EXPECT_TRUE(popup->node().activeSelf());
+    nextFrame();
+    click(popup->closeButton);
+    EXPECT_FALSE(popup->node().activeSelf());
+}
+
 TEST_F(MessagePopupTest, AScaleOutTargetShrinksThePanelAndANewMessageStopsIt) {
     const auto target = SceneNode::create("Target");
     target->transform().setPosition({300, 200, 0});
