@@ -417,7 +417,6 @@ void readMatch(GameContent& content, const ContentFile& file) {
     rules.characterXpPerTeamPoint = fields.u32("characterXpPerTeamPoint");
     rules.characterXpMax = fields.u32("characterXpMax");
     for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        rules.researchTokens[i] = fields.object("researchTokens").u32(outcomes[i]);
         rules.teamPointsMultiplier[i] = fields.object("teamPointsMultiplier").real(outcomes[i]);
         rules.mmrChange[i] = fields.object("mmrChange").i32(outcomes[i]);
     }

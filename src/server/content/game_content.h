@@ -148,7 +148,6 @@ struct MatchRules {
     std::uint32_t characterXpPerTeamPoint = 1;
     std::uint32_t characterXpMax = 0;
     /// By outcome: won, draw, lost.
-    std::array<std::uint32_t, 3> researchTokens{};
     std::array<double, 3> teamPointsMultiplier{};
     std::array<std::int32_t, 3> mmrChange{};
     /// The most that one match can give, so that a result beyond it is refused.

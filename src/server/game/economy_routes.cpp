@@ -59,12 +59,13 @@ JsonNode creditMatch(RouteContext& c) {
     UpgradableState& played = c.state.upgradable(character);
     const std::uint32_t xpBefore = played.xp;
     played.xp = addClamped(played.xp, detrix::credit::doubled(characterXp, isDouble));
-    // The outcome's tokens, and those of each level the character reached, which its reward card shows.
+    // The tokens of each level that the character reached, and no others: its reward card shows them level by level,
+    // and no card of the match shows any more.
     std::uint64_t levelUpTokens = 0;
     if (const Upgradable* asset = c.content.findUpgradable(character))
         levelUpTokens = c.content.levelUpResearchTokens.forXp(asset->levelFormula, xpBefore, played.xp);
-    const auto researchTokens = std::uint32_t(std::min<std::uint64_t>(rules.researchTokens[outcome] + levelUpTokens,
-                                                                      std::numeric_limits<std::uint32_t>::max()));
+    const auto researchTokens =
+        std::uint32_t(std::min<std::uint64_t>(levelUpTokens, std::numeric_limits<std::uint32_t>::max()));
     c.state.researchTokens = addSaturated(c.state.researchTokens, researchTokens);
 
     // The client counts on from the stored progress, but for the score, which the server adds from the results that

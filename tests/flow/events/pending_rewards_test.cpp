@@ -1,5 +1,6 @@
 // The rewards an earlier scene left: a match's and a tutorial's, shown first and credited at the end.
 #include "events_fixture.h"
+#include "flow/support/main_scene.h"
 #include "online/records/state/game_state.h"
 #include "online/session/match_reports.h"
 #include "server/support/recorded_match.h"
@@ -131,9 +132,9 @@ TEST_F(PendingRewardsTest, AResultThatWaitsForTheServerIsToldInWordsAndItsReward
     EXPECT_EQ(host->current(), "MatchRewards");
     EXPECT_EQ(host->matchRewardArgs[0].args.baseScore.score,
               played.matchResults.getPlayerStats(s->userId().id).get().teamPoints);
-    const auto research = user().researchTokens;
+    const std::string before = creditOf(*s->gameState());
     host->rewardScreens.back()->finish();
-    EXPECT_GT(user().researchTokens, research) << "credited here too once the screen ends";
+    EXPECT_NE(creditOf(*s->gameState()), before) << "credited here too once the screen ends";
     EXPECT_FALSE(s->matchReports().anyWaiting());
     MatchReports::timing() = {};
 }

@@ -1,7 +1,7 @@
 // A match's credit three ways, number by number: what the reward screen shows, what the client's state holds once the
 // sequence has ended and what the server's database holds, for matches won, drawn and lost, doubled and not, with the
 // character's level-ups, on every map and mode that the server starts (each stage of the campaign, which the
-// matchmaker's maps come from too).
+// matchmaker's maps come from too), each sequence at one of the frame rates that the game may meet.
 #include <fstream>
 #include <regex>
 #include <set>
@@ -311,7 +311,18 @@ TEST_P(MatchCreditOfStage, TheRewardScreenTheClientsStateAndTheServersDatabaseAg
     serveStageFirst(stage);
     auto* controller = &loadMainSceneAtTheMainScreen();
     for (const std::size_t wanted : {won, drawn, lost}) {
-        SCOPED_TRACE(format("wanted outcome {0}", wanted));
+        // From a fast display's frames to the longest that the game's clocks follow, and an uneven run of them: the
+        // stages' fifteen sequences take each in turn, and their wins, with the level-ups, five of them.
+        static const std::vector<std::vector<float>> frameTimes = {
+            {1 / 240.f},
+            {1 / 60.f},
+            {1 / 5.f},
+            {1 / 144.f},
+            {1 / 30.f},
+            {1 / 3.f},
+            {1 / 240.f, 1 / 5.f, 1 / 60.f, 1 / 8.f, 1 / 144.f, 1 / 3.f, 1 / 30.f}};
+        const auto& frameSeconds = frameTimes[(stage * 3 + wanted) % frameTimes.size()];
+        SCOPED_TRACE(format("wanted outcome {0}, frames of {1} s first", wanted, frameSeconds.front()));
         const std::string userId = controller->session->userId().asString();
         const Account before = stored(userId);
         ASSERT_EQ(Account::of(*controller->session->gameState()), before) << "the client starts where the server is";
@@ -323,7 +334,7 @@ TEST_P(MatchCreditOfStage, TheRewardScreenTheClientsStateAndTheServersDatabaseAg
         Shown shown;
         const auto hook = FrameLoop::hooks(Phase::Input).add([&shown] { watch(shown); });
         finishMatch(*controller, played);
-        const bool ended = stepUntilWithin(120, [&] {
+        const bool ended = stepUntilWithin(120, frameSeconds, [&] {
             return !menu.get() && testing::menuStarted() && shown.seen && activeType() == GameScreenType::Main &&
                    !testing::screenTransitionRunning();
         });
@@ -359,8 +370,8 @@ TEST_P(MatchCreditOfStage, TheRewardScreenTheClientsStateAndTheServersDatabaseAg
         std::int64_t levelTokens = 0;
         for (std::size_t i = 1; i < shown.levelUpTokens.size(); ++i) levelTokens += number(shown.levelUpTokens[i]);
         const std::int64_t tokensGained = server.researchTokens - before.researchTokens;
-        EXPECT_EQ(tokensGained, content->matchRules.researchTokens[played.outcome] + levelTokens)
-            << "the outcome's tokens and those the character card showed at each level-up";
+        // researchTokensAdded, which the server adds to its store and the client to its state.
+        EXPECT_EQ(tokensGained, levelTokens) << "the tokens that the character card showed at each level-up";
         EXPECT_EQ(server.mmr - before.mmr, content->matchRules.mmrChange[played.outcome]);
 
         outcomes.insert(played.outcome);

@@ -115,9 +115,6 @@ protected:
         GlobalSession::maybeSession() = makeSession((dataDir / "ca.pem").string());
         return loadAsReturningPlayer();
     }
-    static std::int32_t tokensOf(const online::LoggedInSession& session) {
-        return session.gameState()->user()->researchTokens;
-    }
     /// A login with no session around it, which would send the kept reports.
     online::LoginResult bareLogin(const std::shared_ptr<online::ServerAPI>& api) {
         online::LoginRequest request{.gameVersion = online::Session::gameVersion(),
@@ -128,8 +125,6 @@ protected:
         return reply.unsafeGetC();
     }
     std::shared_ptr<online::ServerAPI> api() const { return makeApi((dataDir / "ca.pem").string()); }
-    /// As the server holds them.
-    std::int32_t serverTokens() { return bareLogin(api()).newState->user()->researchTokens; }
     /// The one report kept on the device reaches the server as its first try would, had its connection been open
     /// already when the server hung: its answer reaches no game.
     void firstTryGetsThrough() {
@@ -218,7 +213,7 @@ TEST_F(MatchEndTest, AServerThatHangsPastThePatienceGivesTheMenuBackWithWordsAnd
 TEST_F(MatchEndTest, AResultTheHungServerCreditsAfterTheGameQuitIsShownAtTheNextStartAndAddedOnce) {
     MatchReports::timing() = {.patience = 1, .firstRetry = 0.2, .longestRetry = 1};
     auto& controller = loadAsReturningPlayer();
-    const std::int32_t before = tokensOf(*controller.session);
+    const std::string before = testing::creditOf(*controller.session->gameState());
     const Handle<MainEntryPoint> menu = testing::mainSceneObject();
     const Played played = playMatch(controller);
     program->hang();
@@ -231,20 +226,20 @@ TEST_F(MatchEndTest, AResultTheHungServerCreditsAfterTheGameQuitIsShownAtTheNext
     quitTheGame();
     program->resume();
     firstTryGetsThrough();
-    ASSERT_GT(serverTokens(), before) << "the first try credited";
+    ASSERT_NE(testing::creditOf(*bareLogin(api()).newState), before) << "the first try credited";
     auto& next = startTheGame();
-    const std::int32_t atLogin = tokensOf(*next.session);
-    ASSERT_GT(atLogin, before) << "the login's state holds the credit of the first try";
+    const std::string atLogin = testing::creditOf(*next.session->gameState());
+    ASSERT_NE(atLogin, before) << "the login's state holds the credit of the first try";
     ASSERT_TRUE(stepUntilWithin(60, [&] { return activeType() == GameScreenType::MatchRewards; }));
     ASSERT_TRUE(stepUntilWithin(60, [&] {
         return activeType() == GameScreenType::Main && !testing::screenTransitionRunning();
     })) << "the reward sequence ends";
     EXPECT_FALSE(next.session->matchReports().anyWaiting());
-    EXPECT_EQ(tokensOf(*next.session), atLogin) << "shown, and not added to what the login read";
+    EXPECT_EQ(testing::creditOf(*next.session->gameState()), atLogin) << "shown, and not added to what the login read";
 
     quitTheGame();
     const auto& last = startTheGame();
-    EXPECT_EQ(tokensOf(*last.session), atLogin) << "credited once";
+    EXPECT_EQ(testing::creditOf(*last.session->gameState()), atLogin) << "credited once";
     // No reply is still to come, so what this start shows comes with its first frames.
     ASSERT_FALSE(last.session->matchReports().anyWaiting());
     step(60);

@@ -1,5 +1,6 @@
 #include "flow/support/main_scene.h"
 
+#include "online/records/state/game_state.h"
 #include "platform/engine/scene/scene.h"
 
 namespace flow::testing {
@@ -29,6 +30,13 @@ bool menuStarted() {
 
 GameScreenType activeScreenType(const MainEntryPoint::Init& controller) {
     return controller.activeScreen().value().get()->screenType();
+}
+
+std::string creditOf(const online::GameState& state) {
+    std::uint64_t xp = 0;
+    for (const auto& [guid, upgradable] : state.upgradables()) xp += upgradable.xp.value;
+    const auto& user = *state.user();
+    return format("tokens {0}, xp {1}, rating {2}", user.researchTokens, xp, user.mmr.mmr);
 }
 
 } // namespace flow::testing

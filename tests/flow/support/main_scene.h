@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "flow/scene/menu_controller.h"
 
 namespace flow::testing {
@@ -13,5 +15,8 @@ bool screenTransitionRunning();
 /// The menu has started a screen and no transition runs.
 bool menuStarted();
 GameScreenType activeScreenType(const MainEntryPoint::Init& controller);
+/// What a credited match changes in a player's state, as one text: the research tokens, which come only with a
+/// character's level, the experience of all that the player owns, which comes with a score or a shot, and the rating.
+std::string creditOf(const online::GameState& state);
 
 } // namespace flow::testing

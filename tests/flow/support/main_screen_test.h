@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "flow/registration.h"
 #include "flow/support/main_scene.h"
@@ -30,10 +31,15 @@ protected:
     /// Frames until `done`, for at most `seconds` of real time: false when it is not by then. A match or a reward
     /// sequence runs for seconds of it, and more on a busy machine.
     static bool stepUntilWithin(double seconds, const std::function<bool()>& done) {
+        return stepUntilWithin(seconds, {1 / 60.f}, done);
+    }
+    /// The same with frames of these lengths in turn, in seconds.
+    static bool stepUntilWithin(double seconds, const std::vector<float>& frameSeconds,
+                                const std::function<bool()>& done) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
+        for (std::size_t frame = 0; !done(); ++frame) {
             if (std::chrono::steady_clock::now() >= until) return false;
-            step();
+            step(1, frameSeconds[frame % frameSeconds.size()]);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;

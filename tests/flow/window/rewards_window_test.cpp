@@ -252,11 +252,9 @@ TEST_F(RewardsWindowTest, AFinishedMatchPlaysItsRewardStepsAndANewLoginReadsWhat
                  played.matchResults.getPlayerStats(session().userId().id).get().character.guid;
              const std::uint32_t xpAfter =
                  session().gameState()->upgradableState(UpgradableGuid::fromString(character)).xp.value;
-             EXPECT_EQ(user().researchTokens,
-                       content->matchRules.researchTokens[0] +
-                           content->levelUpResearchTokens.forXp(content->findUpgradable(character)->levelFormula,
-                                                                xpBefore, xpAfter))
-                 << "a won match, and the levels from " << xpBefore << " to " << xpAfter << " XP";
+             EXPECT_EQ(user().researchTokens, content->levelUpResearchTokens.forXp(
+                                                  content->findUpgradable(character)->levelFormula, xpBefore, xpAfter))
+                 << "the levels from " << xpBefore << " to " << xpAfter << " XP, and nothing for the win";
              startNewLogin();
          }},
         {"a new login", [&] { return newLogin && newLogin.get().isCompleted(); },

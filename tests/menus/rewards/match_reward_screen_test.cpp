@@ -11,6 +11,7 @@
 #include "platform/engine/loop/time.h"
 #include "progression/data/database/kestrum_db.h"
 #include "reactive/trackers/disposable_tracker.h"
+#include "server/content/game_content.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/diagnostics/test_channel.h"
 
@@ -59,6 +60,17 @@ protected:
         for (int frame = 0; frame < seconds * 60; ++frame) {
             if (screen.onFinish().isCompleted()) return true;
             step();
+        }
+        return screen.onFinish().isCompleted();
+    }
+
+    /// Steps the screen with frames of these lengths in turn until it finishes, calling `each` after every frame;
+    /// false when it has not finished within a bound that only a hang reaches.
+    bool runToEnd(const Screen::Init& screen, const std::vector<float>& frameSeconds,
+                  const std::function<void()>& each) {
+        for (std::size_t frame = 0; frame < 100'000 && !screen.onFinish().isCompleted(); ++frame) {
+            step(1, frameSeconds[frame % frameSeconds.size()]);
+            each();
         }
         return screen.onFinish().isCompleted();
     }
@@ -133,6 +145,87 @@ TEST_F(MatchRewardScreenTest, TheCharacterCardWritesAnEventForEachLevelItReaches
     for (std::uint32_t level : {2u, 3u, 4u})
         expected.push_back(format("{0} +{1}", level, stats.researchTokensPerLevelUp.calculate(level)));
     EXPECT_EQ(levels, expected);
+}
+
+/// Frame times that the game may meet: a fast display's to a loaded machine's and the longest that the game's clocks
+/// follow (a third of a second), each held, and an uneven run of them.
+const std::vector<std::pair<std::string, std::vector<float>>>& frameTimes() {
+    static const std::vector<std::pair<std::string, std::vector<float>>> times = {
+        {"1/240 s", {1 / 240.f}}, {"1/144 s", {1 / 144.f}},
+        {"1/60 s", {1 / 60.f}},   {"1/30 s", {1 / 30.f}},
+        {"1/10 s", {1 / 10.f}},   {"1/5 s", {1 / 5.f}},
+        {"1/3 s", {1 / 3.f}},     {"uneven", {1 / 240.f, 1 / 5.f, 1 / 60.f, 1 / 8.f, 1 / 144.f, 1 / 3.f, 1 / 30.f}},
+    };
+    return times;
+}
+
+// The character's card shows the research tokens of each level that it reaches, one level after the other and each
+// for a frame at least, beside that level's number, however fast or slowly frames come and whether or not the player
+// asked to skip just before it: the tokens of the levels reached, summed, are what the server credits for that
+// experience, and the last figure is the final level's. The level it starts at gives nothing.
+TEST_F(MatchRewardScreenTest, TheCharacterCardShowsEachLevelsTokensAtEveryFrameRate) {
+    const game::ResearchTokensPerLevelUp perLevel{1.5f, 2};
+    const server::LevelUpResearchTokens credit{perLevel.multiplier, perLevel.addition};
+    const struct {
+        std::string what;
+        std::vector<std::uint16_t> costs;
+        std::uint16_t step;
+        std::uint32_t initial, toGive;
+        bool doubled;
+    } cases[] = {
+        {"three levels", {10, 10, 10, 10}, 100, 5, 32, false},
+        {"three levels, doubled", {10, 10, 10, 10}, 100, 5, 16, true},
+        {"seven short levels", {}, 1, 0, 30, false},
+        {"within a level", {10, 10, 10, 10}, 100, 1, 5, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool skipped : {false, true}) {
+            for (const auto& [rate, seconds] : frameTimes()) {
+                SCOPED_TRACE(format("{0}, {1}{2}", c.what, rate, skipped ? ", skipped before the card" : ""));
+                auto data = bareMatch();
+                auto& stats = data.charStats;
+                stats.characterLevelFormula = {c.costs, c.step};
+                stats.researchTokensPerLevelUp = perLevel;
+                stats.initialCharacterXP = c.initial;
+                stats.characterXPtoGive = c.toGive;
+                data.characterXp = c.toGive;
+                const auto screen = build({data}, c.doubled);
+                const auto& card = *screen->backing->fillCharacterBarStep;
+                // Each level as the card showed it, with its tokens; the frames where the two disagreed.
+                std::vector<std::pair<std::uint32_t, std::string>> shown;
+                int disagreeing = 0;
+                screen->onEnter();
+                // A press during the screen's entry speeds the rest up, the card included.
+                if (skipped) click(screen->backing->screenClick);
+                const bool finished = runToEnd(*screen, seconds, [&] {
+                    if (!card.container->activeInHierarchy()) return;
+                    const std::string levelText = card.xpAndLevelBar->progressLevelText->text();
+                    ASSERT_EQ(levelText.rfind("LVL ", 0), 0u) << levelText;
+                    const auto level = std::uint32_t(std::stoul(levelText.substr(4)));
+                    const std::string tokens = card.researchTokensText->text();
+                    if (tokens != format("+{0}", perLevel.calculate(level))) ++disagreeing;
+                    if (shown.empty() || shown.back().first != level) shown.emplace_back(level, tokens);
+                });
+                screen->onLeave();
+                ASSERT_TRUE(finished);
+                EXPECT_EQ(disagreeing, 0) << "frames whose tokens are not their level's";
+                const std::uint32_t gained = c.toGive * (c.doubled ? 2 : 1);
+                const server::LevelFormula formula{{c.costs.begin(), c.costs.end()}, c.step};
+                const std::uint32_t first = formula.levelOf(c.initial) + 1,
+                                    last = formula.levelOf(c.initial + gained) + 1;
+                std::vector<std::uint32_t> levels, expected;
+                std::uint64_t summed = 0;
+                for (const auto& [level, tokens] : shown) levels.push_back(level);
+                for (std::uint32_t level = first; level <= last; ++level) expected.push_back(level);
+                EXPECT_EQ(levels, expected) << "each level once, in order";
+                for (std::size_t i = 1; i < shown.size(); ++i) summed += std::stoull(shown[i].second.substr(1));
+                EXPECT_EQ(summed, credit.forXp(formula, c.initial, c.initial + gained)) << "what the server credits";
+                ASSERT_FALSE(shown.empty());
+                EXPECT_EQ(shown.back().second, format("+{0}", perLevel.calculate(last))) << "the last figure";
+                if (HasFailure()) return;
+            }
+        }
+    }
 }
 
 TEST_F(MatchRewardScreenTest, TheKeysForTheMainScreenAreDoubledWithTheRewards) {

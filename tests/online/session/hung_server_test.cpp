@@ -111,7 +111,7 @@ TEST_F(HungServerTest, AMatchKeptWhenTheGameQuitsIsSentByTheNextStartAndCredited
     stepUntil([&] { return !settled.empty(); });
     ASSERT_EQ(settled[0].kind, Kind::Acknowledged);
     const MatchFinished::Response reply = settled[0].reply.get();
-    EXPECT_GT(reply.researchTokensAdded, 0u);
+    EXPECT_TRUE(reply.maybeMmrChange.isSome()) << "the reply of a credit: every credited match is rated";
     // The first try may reach the server before this login or after it; only the login's state tells.
     EXPECT_EQ(settled[0].inLoginState, atLogin > before);
     step(30);

@@ -49,6 +49,7 @@ protected:
         EXPECT_EQ(reply.status, 200) << reply.body;
         return reply.json();
     }
+    std::string credit() { return creditIn(client.login()); }
     std::int64_t tokens() { return integerAt(client.login(), "state.user.researchTokens"); }
     Reply report(const JsonObject& body) { return client.action("match-finished", body); }
     /// Once the match could have ended.
@@ -56,16 +57,17 @@ protected:
 };
 
 TEST_F(MatchChecks, AMatchIsCreditedOnceAndNoEarlierThanItCouldHaveEnded) {
-    const std::int64_t before = tokens();
+    const std::string before = credit();
+    const std::int64_t tokensBefore = tokens();
     EXPECT_EQ(report(played.report(matched)).body, R"({"error":"too-early"})");
-    EXPECT_EQ(tokens(), before);
+    EXPECT_EQ(credit(), before);
 
     later();
     const Reply credited = report(played.report(matched));
     ASSERT_EQ(credited.status, 200) << credited.body;
-    const std::int64_t added = integerAt(credited.json(), "researchTokensAdded");
-    EXPECT_GT(added, 0);
-    EXPECT_EQ(tokens(), before + added);
+    const std::string after = credit();
+    EXPECT_NE(after, before) << "the weapon that the player shot gained";
+    EXPECT_EQ(tokens(), tokensBefore + integerAt(credited.json(), "researchTokensAdded"));
 
     // Again without an id, or under a new one, as the farming client sends it: the match is credited already.
     JsonObject renamed = played.report(matched);
@@ -75,7 +77,7 @@ TEST_F(MatchChecks, AMatchIsCreditedOnceAndNoEarlierThanItCouldHaveEnded) {
         EXPECT_EQ(refused.status, 409);
         EXPECT_EQ(refused.body, R"({"error":"match-credited"})");
     }
-    EXPECT_EQ(tokens(), before + added);
+    EXPECT_EQ(credit(), after);
 }
 
 TEST_F(MatchChecks, AReportOfAMatchThatTheServerDidNotStartForThePlayerIsRefused) {
@@ -88,7 +90,7 @@ TEST_F(MatchChecks, AReportOfAMatchThatTheServerDidNotStartForThePlayerIsRefused
     }();
     later();
     const RecordedMatch theirs = recordMatch(other.userId, otherMatched);
-    const std::int64_t before = tokens();
+    const std::string before = credit();
     const struct {
         std::string_view what;
         JsonObject body;
@@ -104,12 +106,12 @@ TEST_F(MatchChecks, AReportOfAMatchThatTheServerDidNotStartForThePlayerIsRefused
         EXPECT_EQ(refused.status, 409) << what;
         EXPECT_EQ(refused.body, format(R"({{"error":"{0}"}})", code)) << what;
     }
-    EXPECT_EQ(tokens(), before);
+    EXPECT_EQ(credit(), before);
 }
 
 TEST_F(MatchChecks, AReportWhoseResultsDifferFromTheMatchsIsRefused) {
     later();
-    const std::int64_t before = tokens();
+    const std::string before = credit();
     const std::string player = "teamA.map." + client.userId, user = "results." + player;
     const JsonNode weapons = at(played.results, player + ".weaponXps");
     ASSERT_FALSE(weapons.asObject()->empty()) << "the player shot nothing: " << Json::Serialize(played.results);
@@ -131,7 +133,7 @@ TEST_F(MatchChecks, AReportWhoseResultsDifferFromTheMatchsIsRefused) {
         const Reply refused = report(*withMember(played.report(matched), path, value).asObject());
         EXPECT_EQ(refused.body, R"({"error":"results-differ"})") << what;
     }
-    EXPECT_EQ(tokens(), before);
+    EXPECT_EQ(credit(), before);
     EXPECT_EQ(report(played.report(matched)).status, 200) << "the match itself is still credited";
 }
 
@@ -159,11 +161,11 @@ TEST_F(MatchChecks, OfMatchesThatOneAccountPlayedAtTheSameTimeOnlyOneIsCredited)
     const RecordedMatch second = recordMatch(client.userId, alongside, 2);
     fixture.server->setNow(launchedAt + 1 + std::max(played.seconds(), second.seconds()));
     ASSERT_EQ(report(played.report(matched)).status, 200);
-    const std::int64_t before = tokens();
+    const std::string before = credit();
     const Reply refused = report(second.report(alongside));
     EXPECT_EQ(refused.status, 409);
     EXPECT_EQ(refused.body, R"({"error":"overlapping-match"})");
-    EXPECT_EQ(tokens(), before);
+    EXPECT_EQ(credit(), before);
 
     // One launched once the first was over is another match.
     const std::int64_t next = launchedAt + played.seconds();

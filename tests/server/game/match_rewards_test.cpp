@@ -35,7 +35,7 @@ hard:
   - [25, 0]
 )";
 
-/// Level-ups grant no tokens here, so that every match's tokens are its outcome's.
+/// Level-ups grant no tokens here, so that no match gives any: an outcome gives none of its own.
 LocalServerOptions withKnownQuests(const std::filesystem::path& folder) {
     LocalServerOptions options =
         servedContent(shortMatches(quiet()), folder, {{"doublers: 1", "doublers: 0"}, {"poolKeys: 5", "poolKeys: 20"}},
@@ -49,7 +49,7 @@ protected:
     std::int64_t now = 1'800'000'000;
 
     PlayedStage play(std::uint32_t seed = 1) { return playStage(fixture, client, now, 0, seed); }
-    std::int64_t tokens() { return integerAt(client.login(), "state.user.researchTokens"); }
+    std::string credit() { return creditIn(client.login()); }
     std::int64_t teamPointsOf(const PlayedStage& stage) {
         return integerAt(stage.played.results, "teamA.map." + client.userId + ".teamPoints");
     }
@@ -70,7 +70,7 @@ std::int64_t keysFor(std::int64_t teamPoints, std::size_t outcome) {
     return matchKeys(content(), std::uint32_t(teamPoints), outcome, std::numeric_limits<std::uint32_t>::max());
 }
 
-TEST_F(MatchRewards, EachOutcomeGivesItsOwnStatusTokensRatingKeysAndCampaignStage) {
+TEST_F(MatchRewards, EachOutcomeGivesItsOwnStatusRatingKeysAndCampaignStageAndNoResearchTokens) {
     const MatchRules& rules = content().matchRules;
     constexpr std::array<std::string_view, 3> statuses = {"won", "draw", "lost"};
     std::int64_t stage = 0;
@@ -80,7 +80,8 @@ TEST_F(MatchRewards, EachOutcomeGivesItsOwnStatusTokensRatingKeysAndCampaignStag
         const std::size_t outcome = played.outcome(client.userId);
         const JsonNode finished = json("match-finished", played.report());
         EXPECT_EQ(textAt(finished, "winStatus"), statuses[outcome]);
-        EXPECT_EQ(integerAt(finished, "researchTokensAdded"), rules.researchTokens[outcome]) << statuses[outcome];
+        // No card of the reward screen shows an outcome's tokens.
+        EXPECT_EQ(integerAt(finished, "researchTokensAdded"), 0) << statuses[outcome];
         EXPECT_FLOAT_EQ(float(at(finished, "teamPointsMultiplier").asReal().getOrElse(1.0)),
                         float(rules.teamPointsMultiplier[outcome]))
             << statuses[outcome];
@@ -92,8 +93,7 @@ TEST_F(MatchRewards, EachOutcomeGivesItsOwnStatusTokensRatingKeysAndCampaignStag
         EXPECT_EQ(integerAt(finished, "unlockedCampaignStage"), stage) << statuses[outcome];
         const JsonNode after = client.login();
         EXPECT_EQ(integerAt(after, "state.user.campaignStage"), stage);
-        EXPECT_EQ(integerAt(after, "state.user.researchTokens"),
-                  integerAt(before, "state.user.researchTokens") + rules.researchTokens[outcome]);
+        EXPECT_EQ(integerAt(after, "state.user.researchTokens"), integerAt(before, "state.user.researchTokens"));
         EXPECT_EQ(integerAt(after, "mmr"), integerAt(before, "mmr") + rules.mmrChange[outcome]);
         EXPECT_EQ(integerAt(finished, "chestKeys.spinKeys") - integerAt(before, "state.user.chestKeys.spinKeys"),
                   keysFor(teamPointsOf(played), outcome));
@@ -131,10 +131,10 @@ std::map<std::string, std::uint32_t> characterXp(const JsonNode& login) {
     return xp;
 }
 
-/// Each character level that a match reaches gives its tokens, floor(1.5 n) + 2 for level n counted from 1, on top of
-/// the outcome's, as the reward card counts them. The server draws each launch's match, so matches of the first stage
+/// Each character level that a match reaches gives its tokens, floor(1.5 n) + 2 for level n counted from 1, as the
+/// reward card shows them, and nothing else does. The server draws each launch's match, so matches of the first stage
 /// are played until one reaches a level.
-TEST(MatchResearchTokens, EachCharacterLevelReachedGrantsItsTokensOnTopOfTheOutcomes) {
+TEST(MatchResearchTokens, EachCharacterLevelReachedGrantsItsTokensAndTheMatchNoOthers) {
     DataDir folder;
     ServerFixture fixture{servedContent(shortMatches(quiet()), folder.path(), {})};
     GameClient client = fixture.client();
@@ -167,8 +167,7 @@ TEST(MatchResearchTokens, EachCharacterLevelReachedGrantsItsTokensOnTopOfTheOutc
                                                                  was == xpBefore.end() ? 0 : was->second, xp);
         }
         levelled = levelTokens > 0;
-        const std::int64_t added =
-            content().matchRules.researchTokens[played.outcome(client.userId)] + std::int64_t(levelTokens);
+        const auto added = std::int64_t(levelTokens);
         EXPECT_EQ(integerAt(reply.json(), "researchTokensAdded"), added) << "match " << match;
         EXPECT_EQ(integerAt(after, "state.user.researchTokens"), integerAt(before, "state.user.researchTokens") + added)
             << "match " << match;
@@ -307,18 +306,18 @@ TEST_F(MatchRewards, QuestsDrawnAnewInTheSecondThatTheMatchStartedTakeNothingOfI
 }
 
 TEST_F(MatchRewards, AReportSentAgainUnderItsIdGetsTheFirstReplyAndIsCreditedOnce) {
-    const std::int64_t before = tokens();
+    const std::string before = credit();
     const PlayedStage played = play();
     JsonObject report = withReportId(played.report(), "5e000000-0000-4000-8000-000000000001");
     const JsonNode credited = json("match-finished", report);
-    const std::int64_t added = integerAt(credited, "researchTokensAdded");
-    ASSERT_GT(added, 0);
+    const std::string once = credit();
+    ASSERT_NE(once, before);
     EXPECT_EQ(Json::Serialize(json("match-finished", report)), Json::Serialize(credited));
     // Written in capitals or braces, it is still that report.
     for (const char* same : {"5E000000-0000-4000-8000-000000000001", "{5e000000-0000-4000-8000-000000000001}"})
         EXPECT_EQ(Json::Serialize(json("match-finished", withReportId(report, same))), Json::Serialize(credited))
             << same;
-    EXPECT_EQ(tokens(), before + added) << "credited once";
+    EXPECT_EQ(credit(), once) << "credited once";
     EXPECT_EQ(Json::Serialize(at(client.login(), "creditedMatchReports")),
               R"(["5e000000-0000-4000-8000-000000000001"])")
         << "the login says which reports its state holds";
@@ -327,12 +326,12 @@ TEST_F(MatchRewards, AReportSentAgainUnderItsIdGetsTheFirstReplyAndIsCreditedOnc
     for (const JsonObject& renamed : {withReportId(report, "5e000000-0000-4000-8000-000000000002"), played.report()})
         EXPECT_EQ(client.action("match-finished", renamed).body, R"({"error":"match-credited"})");
     const PlayedStage next = play(2);
-    const JsonNode second = json("match-finished", withReportId(next.report(), "5e000000-0000-4000-8000-000000000002"));
-    const std::int64_t total = added + integerAt(second, "researchTokensAdded");
-    EXPECT_EQ(tokens(), before + total);
+    (void)json("match-finished", withReportId(next.report(), "5e000000-0000-4000-8000-000000000002"));
+    const std::string twice = credit();
+    EXPECT_NE(twice, once);
 
     EXPECT_EQ(client.action("match-finished", withReportId(report, "not an id")).status, 400);
-    EXPECT_EQ(tokens(), before + total);
+    EXPECT_EQ(credit(), twice);
 }
 
 TEST_F(MatchRewards, AReportSentAgainAfterAnyNumberOfOtherCreditsIsStillCreditedOnce) {
@@ -343,7 +342,7 @@ TEST_F(MatchRewards, AReportSentAgainAfterAnyNumberOfOtherCreditsIsStillCredited
     const PlayedStage played = play();
     const JsonObject report = withReportId(played.report(), idOf(0));
     const JsonNode credited = json("match-finished", report);
-    const std::int64_t before = tokens();
+    const std::string before = credit();
     // Another device's matches in between, more than a login names.
     constexpr std::size_t others = 130;
     const std::filesystem::path file = fixture.server->databaseFile();
@@ -359,10 +358,10 @@ TEST_F(MatchRewards, AReportSentAgainAfterAnyNumberOfOtherCreditsIsStillCredited
     fixture.server->setNow(now);
     GameClient again = fixture.client();
     again.loginToken = client.loginToken;
-    const auto tokensNow = [&] { return integerAt(again.login(), "state.user.researchTokens"); };
+    const auto creditNow = [&] { return creditIn(again.login()); };
     (void)again.login();
     EXPECT_EQ(Json::Serialize(again.action("match-finished", report).json()), Json::Serialize(credited));
-    EXPECT_EQ(tokensNow(), before) << "the first report is not credited again";
+    EXPECT_EQ(creditNow(), before) << "the first report is not credited again";
     const JsonNode login = again.login();
     const JsonList& listed = *at(login, "creditedMatchReports").asList();
     ASSERT_EQ(listed.size(), 128u) << "the login names the latest only";
@@ -371,14 +370,13 @@ TEST_F(MatchRewards, AReportSentAgainAfterAnyNumberOfOtherCreditsIsStillCredited
 
     // Ids are an account's own: another account's report of the same id is its own match, and it is not named.
     GameClient other = fixture.client();
-    const std::int64_t otherBefore = integerAt(other.login(), "state.user.researchTokens");
+    const std::string otherBefore = creditIn(other.login());
     const PlayedStage theirs = playStage(fixture, other, now);
-    const std::int64_t added =
-        integerAt(other.action("match-finished", withReportId(theirs.report(), idOf(0))).json(), "researchTokensAdded");
+    EXPECT_EQ(other.action("match-finished", withReportId(theirs.report(), idOf(0))).status, 200);
     const JsonNode otherLogin = other.login();
-    EXPECT_EQ(integerAt(otherLogin, "state.user.researchTokens"), otherBefore + added);
+    EXPECT_NE(creditIn(otherLogin), otherBefore);
     EXPECT_EQ(Json::Serialize(at(otherLogin, "creditedMatchReports")), format(R"(["{0}"])", idOf(0)));
-    EXPECT_EQ(tokensNow(), before);
+    EXPECT_EQ(creditNow(), before);
 }
 
 TEST_F(MatchRewards, ReportsThatAnOlderVersionKeptInTheStateStillCountAndAllAreKeptAcrossARestart) {
@@ -394,8 +392,8 @@ TEST_F(MatchRewards, ReportsThatAnOlderVersionKeptInTheStateStillCountAndAllAreK
     });
     GameClient again = fixture.client();
     again.loginToken = client.loginToken;
-    const auto tokensNow = [&] { return integerAt(again.login(), "state.user.researchTokens"); };
-    const std::int64_t before = tokensNow();
+    const auto creditNow = [&] { return creditIn(again.login()); };
+    const std::string before = creditNow();
     const PlayedStage played = playStage(fixture, again, now);
     const auto send = [&](const std::string& id) {
         const Reply reply = again.action("match-finished", withReportId(played.report(), id));
@@ -404,10 +402,10 @@ TEST_F(MatchRewards, ReportsThatAnOlderVersionKeptInTheStateStillCountAndAllAreK
     };
     EXPECT_EQ(Json::Serialize(at(again.login(), "creditedMatchReports")), format(R"(["{0}"])", legacy));
     EXPECT_EQ(send(legacy), R"({"researchTokensAdded":7})") << "the reply it got then";
-    EXPECT_EQ(tokensNow(), before);
+    EXPECT_EQ(creditNow(), before);
     const std::string firstReply = send(fresh);
-    const std::int64_t added = tokensNow() - before;
-    ASSERT_GT(added, 0);
+    const std::string once = creditNow();
+    ASSERT_NE(once, before);
 
     fixture.restart();
     fixture.server->setNow(now);
@@ -419,7 +417,7 @@ TEST_F(MatchRewards, ReportsThatAnOlderVersionKeptInTheStateStillCountAndAllAreK
          {std::pair{legacy, std::string(R"({"researchTokensAdded":7})")}, {fresh, firstReply}}) {
         EXPECT_EQ(restarted.action("match-finished", withReportId(played.report(), id)).body, reply) << id;
     }
-    EXPECT_EQ(integerAt(restarted.login(), "state.user.researchTokens"), before + added);
+    EXPECT_EQ(creditIn(restarted.login()), once);
 }
 
 TEST_F(MatchRewards, WatchedVideosGiveKeysAsOftenADayAsTheConfigurationAllows) {

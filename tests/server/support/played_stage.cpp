@@ -19,6 +19,13 @@ std::size_t PlayedStage::outcome(const std::string& userId) const {
     return 2;
 }
 
+std::string creditIn(const JsonNode& login) {
+    std::int64_t xp = 0;
+    for (const JsonNode& upgradable : *at(login, "state.upgradables").asList()) xp += integerAt(upgradable, "xp");
+    return format("tokens {0}, xp {1}, rating {2}", integerAt(login, "state.user.researchTokens"), xp,
+                  integerAt(login, "mmr"));
+}
+
 namespace {
 
 /// The moves of `seed`, or with `wanted` those of the first seed whose recording it takes.

@@ -21,6 +21,10 @@ struct PlayedStage {
     std::size_t outcome(const std::string& userId) const;
 };
 
+/// What a credited match changes in a login's state, as one text: the research tokens, which come only with a
+/// character's level, the experience of all that the player owns, which comes with a score or a shot, and the rating.
+std::string creditIn(const JsonNode& login);
+
 /// Launches `stage` at the server's time `now`, plays it, and moves `now` and the server's clock on to when the match
 /// could have ended, so that its report is due. With `won`, the player's moves are those of the first seed that win
 /// and shoot (`wonAndShot`). Its report holds the quests' progress as the client counts it from the stored quests.
