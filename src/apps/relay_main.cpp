@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/log_hook.h"
 #include "core/text/format.h"
+#include "platform/relay/server/queued_log.h"
 #include "platform/relay/server/relay_server.h"
 #include "platform/relay/server/status_file.h"
 #include "platform/relay/server/witness_channel.h"
@@ -67,14 +68,17 @@ void serve(const ServerSettings& settings, const std::string& statusFile, const 
                               sender->taken(), sender->waiting());
             return now;
         });
+        // Written before the relay listens, for a tool that waits for the port.
         status->update(StatusFile::Clock::now());
+        status->drain();
     }
     logLine(LogSeverity::Info, format("Listening on {0}:{1}", settings.bind.host, server.port()));
+    // The status file's writes are handed to its thread, so that no turn waits on its disk.
     while (!stopRequested) {
         server.poll();
         if (status) status->update(StatusFile::Clock::now());
     }
-    // Its last counts, which a change within the last interval left unwritten.
+    // Its last counts, which a change within the last interval left unwritten, written whole before the relay goes.
     if (status) status->settle();
 }
 
@@ -117,17 +121,19 @@ int main(int argc, char** argv) {
     std::string statusFile;
     app.add_option(
            "--status-file", statusFile,
-           "A file for tools, written before the relay listens, replaced whole within a second of a change but no "
-           "more often, and once more as it stops: one KEY=VALUE a line, the port, the clients and rooms of now, "
-           "and since the start the seats taken (joins), rooms_opened, the connections dropped and of those the "
-           "never_greeted, that never entered the lobby; with --witness, server_clock (1 once the game server's "
-           "clock is heard), records_taken by the server and the rooms whose records are waiting for it "
+           "A file for tools, written before the relay listens, replaced whole within a second of a change (when its "
+           "disk keeps up) but no more often, and once more as it stops: one KEY=VALUE a line, the port, the clients "
+           "and rooms of now, and since the start the seats taken (joins), rooms_opened, the connections dropped and "
+           "of those the never_greeted, that never entered the lobby; with --witness, server_clock (1 once the game "
+           "server's clock is heard), records_taken by the server and the rooms whose records are waiting for it "
            "(records_waiting)")
         ->type_name("PATH");
     bool quiet = false;
     app.add_flag("--quiet", quiet, "Log no line for each connection, room and disconnection");
     CLI11_PARSE(app, argc, argv);
     settings.logEvents = !quiet;
+    // Before anything that logs starts, and gone after all of it: no turn of the loop waits on the log's disk or pipe.
+    const QueuedLog log;
 
     try {
         if (!regions.empty()) settings.regions.clear();

@@ -9,101 +9,10 @@
 #include "platform/relay/server/relay_server.h"
 #include "platform/relay/server/server_thread.h"
 #include "platform/relay/server/status_file.h"
-#include "platform/relay/support/issued_seats.h"
-#include "platform/relay/support/lobby_flood.h"
-#include "platform/relay/support/test_player.h"
+#include "platform/relay/support/crowd_matches.h"
 
 namespace corvex::test {
 namespace {
-
-/// Tries that the game makes to connect to its match's relay, each ended by a failure before the lobby.
-constexpr int connectTries = 3;
-
-/// A matched pair behind `via`, which enter the lobby together, each asking for `room` with its ticket as soon as it
-/// is there, and connecting again when it could not reach the lobby, as the game does: both take their seats and play
-/// 60 ticks with neither absent. A place in the lobby that a player loses, or a seat refused, fails. Gives the pair.
-std::vector<TestPlayer*> seatAndPlay(Crowd& crowd, const Endpoint& via, const std::string& room,
-                                     const SeatTickets& tickets) {
-    std::vector<TestPlayer*> pair;
-    for (const auto* name : {"alpha", "bravo"}) {
-        auto& player = crowd.players.emplace_back(ClientSettings{via});
-        player.client.connectToRegion(CloudRegionCode::eu, "1.0", name);
-        pair.push_back(&player);
-    }
-    std::vector<bool> asked(pair.size());
-    std::vector<int> tries(pair.size(), 1);
-    const auto failed = [](const TestPlayer* player) {
-        return std::ranges::any_of(player->news, [](const auto& news) { return news != "lobby" && news != "room"; });
-    };
-    crowd.runUntil([&] {
-        bool settled = true;
-        for (std::size_t at = 0; at < pair.size(); ++at) {
-            auto& player = *pair[at];
-            auto& client = player.client;
-            if (player.news.size() == 1 && player.lastNews().starts_with("failed: ") && tries[at] < connectTries) {
-                ++tries[at];
-                player.news.clear();
-                client.connectToRegion(CloudRegionCode::eu, "1.0", client.localPlayer().nickname);
-            }
-            if (!asked[at] && client.state() == ClientState::InLobby)
-                asked[at] =
-                    client.joinOrCreateRoom(room, {}, tickets.issue(seatFor(room, client.localPlayer().nickname)));
-            settled = settled && (failed(pair[at]) || (asked[at] && client.state() != ClientState::JoiningRoom));
-        }
-        return settled;
-    });
-    const auto args = lockstep::test::argsFor(lockstep::DeterministicGameMode::Multiplayer, 2);
-    for (auto* player : pair) {
-        EXPECT_TRUE(player->client.inRoom()) << room << " " << player->client.localPlayer().nickname << ": "
-                                             << player->lastNews() << " " << player->refusal;
-        if (!player->client.inRoom()) return pair;
-        player->play(args);
-    }
-    crowd.runUntil([&] {
-        return std::ranges::all_of(pair,
-                                   [&](auto* player) { return player->match->verifiedTick() >= 60 || failed(player); });
-    });
-    for (auto* player : pair) {
-        EXPECT_FALSE(failed(player)) << player->lastNews();
-        EXPECT_EQ(player->match->verified().players[0].absentTicks + player->match->verified().players[1].absentTicks,
-                  0);
-    }
-    return pair;
-}
-
-/// A crowd of outsiders from 2,000 addresses of 250 networks at `relay`, one connection an address and each back the
-/// moment it is let go, until the relay is full and lets them go for newcomers; then three matched pairs in turn, each
-/// behind one home connection over a line of 25 ms each way, in a network of which the crowd holds addresses too, take
-/// their seats and play, as `seatAndPlay`.
-void playThroughACrowd(const Endpoint& relay, const SeatTickets& tickets,
-                       const std::function<void()>& alsoEachTurn = {}) {
-    std::vector<UdpSocket::Address> addresses;
-    for (int network = 0; network < 250; ++network) {
-        for (int host = 0; host < 8; ++host) {
-            // The first network is the players' own, 127.0.0.0/24.
-            addresses.push_back(UdpSocket::Address::of(
-                {network == 0 ? format("127.0.0.{0}", host + 2) : format("127.1.{0}.{1}", network, host + 1), 0}));
-        }
-    }
-    AddressCrowd outsiders(relay, std::move(addresses), 50);
-    LossyProxy home(relay, 7, {.delaySeconds = 0.025});
-    Crowd crowd{.alsoUpdate = [&] {
-        home.update();
-        if (alsoEachTurn) alsoEachTurn();
-    }};
-    crowd.runUntil([&] { return outsiders.letGo() >= 500; });
-
-    for (int match = 0; match < 3; ++match) {
-        const int letGoBefore = outsiders.letGo();
-        const auto pair = seatAndPlay(crowd, home.endpoint(), format("match {0}", match), tickets);
-        ASSERT_FALSE(testing::Test::HasFailure()) << "match " << match;
-        EXPECT_GT(outsiders.letGo(), letGoBefore) << "the crowd pressed on meanwhile";
-        for (auto* player : pair) {
-            player->match.reset();
-            player->client.disconnect();
-        }
-    }
-}
 
 /// A relay inside this process on a loop of the test's own, held back `hold` after each turn, which writes the relay's
 /// status to a file of the test's own at each change, as the relay program once did.

@@ -23,8 +23,8 @@ std::string writeWhole(const std::filesystem::path& path, const std::string& tex
     bool whole = ::fchmod(file, 0644) == 0;
     for (std::size_t done = 0; whole && done < text.size();) {
         const ssize_t count = ::write(file, text.data() + done, text.size() - done);
-        whole = count > 0;
-        if (whole) done += std::size_t(count);
+        whole = count > 0 || (count < 0 && errno == EINTR);
+        if (count > 0) done += std::size_t(count);
     }
     whole = ::close(file) == 0 && whole;
     std::error_code error;
@@ -39,24 +39,72 @@ std::string writeWhole(const std::filesystem::path& path, const std::string& tex
 } // namespace
 
 StatusFile::StatusFile(std::filesystem::path path, std::function<std::string()> read, Clock::duration interval)
-    : path_(std::move(path)), read_(std::move(read)), interval_(interval) {}
+    : path_(std::move(path)),
+      read_(std::move(read)),
+      interval_(interval),
+      writer_([this](const std::stop_token& stop) { run(stop); }) {}
 
-void StatusFile::update(Clock::time_point now) {
-    if (tried_ && now - lastTry_ < interval_) return;
-    tried_ = true;
-    lastTry_ = now;
-    write();
+StatusFile::~StatusFile() {
+    drain();
+    writer_.request_stop();
+    wake_.notify_all();
 }
 
-void StatusFile::settle() { write(); }
+void StatusFile::update(Clock::time_point now) {
+    if (handedOnce_ && now - lastHanded_ < interval_) return;
+    handedOnce_ = true;
+    lastHanded_ = now;
+    std::string status = read_();
+    {
+        const std::scoped_lock lock(mutex_);
+        if (status == handed_ && !failed_) return;
+    }
+    hand(std::move(status));
+}
 
-void StatusFile::write() {
-    std::string now = read_();
-    if (now == written_ && lastFault_.empty()) return;
-    const std::string fault = writeWhole(path_, now);
+void StatusFile::settle() {
+    hand(read_());
+    drain();
+}
+
+void StatusFile::drain() {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [this] { return !hasPending_ && !writing_; });
+}
+
+void StatusFile::hand(std::string status) {
+    handed_ = status;
+    {
+        const std::scoped_lock lock(mutex_);
+        pending_ = std::move(status);
+        hasPending_ = true;
+    }
+    wake_.notify_all();
+}
+
+void StatusFile::run(const std::stop_token& stop) {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        wake_.wait(lock, stop, [this] { return hasPending_; });
+        if (!hasPending_) return;
+        const std::string status = std::move(pending_);
+        hasPending_ = false;
+        writing_ = true;
+        lock.unlock();
+        write(status);
+        lock.lock();
+        writing_ = false;
+        failed_ = !lastFault_.empty();
+        wake_.notify_all();
+    }
+}
+
+void StatusFile::write(const std::string& status) {
+    if (status == written_ && lastFault_.empty()) return;
+    const std::string fault = writeWhole(path_, status);
     if (!fault.empty() && fault != lastFault_) logLine(LogSeverity::Warn, fault);
     lastFault_ = fault;
-    if (fault.empty()) written_ = std::move(now);
+    if (fault.empty()) written_ = status;
 }
 
 } // namespace corvex

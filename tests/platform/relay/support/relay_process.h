@@ -28,10 +28,12 @@ namespace corvex::test {
 class RelayProcess {
 public:
     /// Port 0 takes a free one. `arguments` follow the test's own, and `environment` ("NAME=value") is added to
-    /// this process's.
+    /// this process's. The status file is `statusFile`, or by default one of its own.
     explicit RelayProcess(std::uint16_t port = 0, std::vector<std::string> arguments = {},
-                          std::vector<std::string> environment = {})
-        : arguments_(std::move(arguments)), environment_(std::move(environment)) {
+                          std::vector<std::string> environment = {}, std::string statusFile = {})
+        : arguments_(std::move(arguments)),
+          environment_(std::move(environment)),
+          statusFile_(statusFile.empty() ? newStatusFile() : std::move(statusFile)) {
         start(port);
     }
     RelayProcess(const RelayProcess&) = delete;
@@ -49,7 +51,20 @@ public:
         ::kill(pid_, SIGKILL);
         support::waitForProcess(pid_);
         pid_ = 0;
+        readLog();
         reader_ = {};
+    }
+
+    /// As a supervisor stops it, by `signal`; its exit code, or -1 when the signal ended it. The limit only guards
+    /// against a hang.
+    int stop(int signal) {
+        if (pid_ <= 0) return -1;
+        ::kill(pid_, signal);
+        readLog();
+        const int code = support::waitForProcess(pid_, 60);
+        pid_ = 0;
+        reader_ = {};
+        return code;
     }
 
     /// Again, on the same port.
@@ -58,9 +73,20 @@ public:
         start(port_);
     }
 
+    /// Leaves what it logs unread from now on, as a reader of its pipe that stalls, until `readLog`: the pipe fills.
+    void holdLog() { logHeld_ = true; }
+    void readLog() { logHeld_ = false; }
+
     std::string log() const {
         const std::scoped_lock lock(mutex_);
         return log_;
+    }
+
+    const std::string& statusFile() const { return statusFile_; }
+    /// A path of its own for a status file.
+    static std::string newStatusFile() {
+        static std::atomic<int> made = 0;
+        return std::filesystem::temp_directory_path() / format("relay-status-{0}-{1}", getpid(), ++made);
     }
 
     /// The relay's status as it last wrote it, by key; empty before it has.
@@ -125,6 +151,7 @@ private:
         reader_ = std::jthread([this, fd = fds[0]] {
             char buffer[4096];
             for (ssize_t length; (length = read(fd, buffer, sizeof buffer)) > 0;) {
+                while (logHeld_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 const std::scoped_lock lock(mutex_);
                 log_.append(buffer, static_cast<std::size_t>(length));
             }
@@ -136,17 +163,13 @@ private:
         port_ = static_cast<std::uint16_t>(count("port"));
     }
 
-    static std::string newStatusFile() {
-        static std::atomic<int> made = 0;
-        return std::filesystem::temp_directory_path() / format("relay-status-{0}-{1}", getpid(), ++made);
-    }
-
     const std::vector<std::string> arguments_, environment_;
-    const std::string statusFile_ = newStatusFile();
+    const std::string statusFile_;
     pid_t pid_ = 0;
     std::uint16_t port_ = 0;
     mutable std::mutex mutex_;
     std::string log_;
+    std::atomic<bool> logHeld_ = false;
     std::jthread reader_;
 };
 
