@@ -1,15 +1,19 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 
 #include "platform/relay/server/relay_server.h"
+#include "platform/relay/server/status_file.h"
 #include "platform/relay/support/issued_seats.h"
 #include "platform/relay/support/test_player.h"
+#include "slow_disk/slow_disk.h"
 
 namespace corvex::test {
 namespace {
@@ -170,6 +174,99 @@ void fullRooms(benchmark::State& state) {
     }
 }
 BENCHMARK(fullRooms)->Arg(1)->Arg(100)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+/// A relay polled on a thread of its own as the relay program polls it, which writes its status to `statusFile` unless
+/// that is empty, and times each of its turns, and the status file's part of it, while `timing`. Its status changes
+/// with every turn, so that a file is due each second.
+struct TimedRelay {
+    RelayServer server;
+    const Endpoint endpoint{"127.0.0.1", server.port()};
+    std::uint64_t turns = 0;
+    std::unique_ptr<StatusFile> status;
+    std::atomic<bool> timing = false;
+    std::mutex mutex;
+    std::vector<double> turnSeconds;
+    double longestUpdate = 0;
+    std::jthread serving;
+
+    TimedRelay(ServerSettings settings, const std::filesystem::path& statusFile) : server(std::move(settings)) {
+        if (!statusFile.empty())
+            status = std::make_unique<StatusFile>(statusFile,
+                                                  [this] { return server.status() + format("turns={0}\n", turns); });
+        serving = std::jthread([this](const std::stop_token& stop) {
+            while (!stop.stop_requested()) {
+                const double began = realSeconds();
+                server.poll();
+                const double polled = realSeconds();
+                if (status) status->update(StatusFile::Clock::now());
+                ++turns;
+                if (timing) {
+                    const double now = realSeconds();
+                    const std::lock_guard lock(mutex);
+                    turnSeconds.push_back(now - began);
+                    longestUpdate = std::max(longestUpdate, now - polled);
+                }
+            }
+        });
+    }
+    ~TimedRelay() { serving = {}; }
+
+    /// The sorted lengths of the turns timed.
+    std::vector<double> timed() {
+        const std::lock_guard lock(mutex);
+        auto sorted = turnSeconds;
+        std::ranges::sort(sorted);
+        return sorted;
+    }
+};
+
+/// The relay's turns with a status file whose every write and rename takes 2 s, as on a busy or network disk, against
+/// those of the same relay without a status file, in one run: full rooms played as in `fullRooms`, four relays one
+/// after the other, without, with, with and without the slow file, so that a drift of the machine's load weighs on
+/// both alike. Turns a second and the longest turn are of both of each kind, the 99th percentile their mean. The goal:
+/// the slow file's turns within 10% of the others'.
+void slowStatusFile(benchmark::State& state) {
+    const auto statusFile = std::filesystem::temp_directory_path() / format("relay-bench-status-{0}", ::getpid());
+    for (auto _ : state) {
+        std::map<std::string, double> figures;
+        for (const bool slow : {false, true, true, false}) {
+            const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
+            TimedRelay relay({.bind = {"127.0.0.1", 0},
+                              .maxRoomsPerAddress = ServerSettings{}.maxRooms,
+                              .maxClientsPerNetwork = ServerSettings{}.maxClients,
+                              .connectionsPerAddress = {},
+                              .joinsPerAddress = {},
+                              .logEvents = false,
+                              .seatTickets = tickets},
+                             slow ? statusFile : std::filesystem::path());
+            Crowd crowd;
+            fillRooms(crowd, relay.endpoint, static_cast<int>(state.range(0)), *tickets);
+            // The disk turns slow once the rooms are full, as one that another program keeps busy.
+            std::optional<support::SlowDisk> disk;
+            if (slow) disk.emplace(statusFile, std::chrono::milliseconds(2000));
+            playFor(crowd, 2);
+            const int writesBefore = disk ? disk->passed() : 0;
+            relay.timing = true;
+            playFor(crowd, measuredSeconds);
+            relay.timing = false;
+            const auto turns = relay.timed();
+            const std::string name = slow ? "slow_" : "none_";
+            figures[name + "turns/s"] += static_cast<double>(turns.size()) / measuredSeconds / 2;
+            figures[name + "p99_ms"] += turns[turns.size() * 99 / 100] * 1e3 / 2;
+            figures[name + "max_ms"] = std::max(figures[name + "max_ms"], turns.back() * 1e3);
+            figures[name + "update_max_ms"] = std::max(figures[name + "update_max_ms"], relay.longestUpdate * 1e3);
+            // Each a write and a rename.
+            if (disk) figures["slow_writes"] += (disk->passed() - writesBefore) / 2.0;
+            crowd.players.clear();
+        }
+        for (const auto& [name, value] : figures) state.counters[name] = value;
+        state.counters["turns/s_slow/none"] = figures["slow_turns/s"] / figures["none_turns/s"];
+        state.counters["p99_slow/none"] = figures["slow_p99_ms"] / figures["none_p99_ms"];
+    }
+    std::error_code ignored;
+    std::filesystem::remove(statusFile, ignored);
+}
+BENCHMARK(slowStatusFile)->Arg(100)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 /// One address connects, says hello and joins a room as fast as it can, with sixteen connections under way at once,
 /// each given up after half a second: with no limit (0) and with the relay's own limits (1). Counts the joins that the
