@@ -113,6 +113,8 @@ struct Shown {
     std::vector<std::string> levelUpTokens;
     std::string keys;
     Option<PendingKeysToChestAnimation> keysToChest;
+    /// The rating card's figures as they changed.
+    std::vector<std::int32_t> ratings;
 };
 
 /// The numbers of an account that a match changes.
@@ -259,6 +261,11 @@ protected:
             if (text != "+0" && (shown.levelUpTokens.empty() || shown.levelUpTokens.back() != text))
                 shown.levelUpTokens.push_back(tokens->text());
         }
+        const auto& rank = rewards->rankStep;
+        if (rank->container->activeInHierarchy()) {
+            const std::int32_t rating = std::stoi(rank->currentScore->text());
+            if (shown.ratings.empty() || shown.ratings.back() != rating) shown.ratings.push_back(rating);
+        }
         const auto& score = rewards->matchScoreStep_;
         if (score->container->activeInHierarchy()) {
             shown.keys = score->keysText->text();
@@ -373,6 +380,10 @@ TEST_P(MatchCreditOfStage, TheRewardScreenTheClientsStateAndTheServersDatabaseAg
         // researchTokensAdded, which the server adds to its store and the client to its state.
         EXPECT_EQ(tokensGained, levelTokens) << "the tokens that the character card showed at each level-up";
         EXPECT_EQ(server.mmr - before.mmr, content->matchRules.mmrChange[played.outcome]);
+        // Every match here is rated: the card counts from the rating before to the credited one, and ends there.
+        ASSERT_FALSE(shown.ratings.empty()) << "the rating card";
+        EXPECT_EQ(shown.ratings.front(), before.mmr);
+        EXPECT_EQ(shown.ratings.back(), server.mmr) << "the rating card's last figure";
 
         outcomes.insert(played.outcome);
         doubledSeen.insert(shown.doubled);

@@ -86,6 +86,10 @@ protected:
             // A step shows its container while it plays.
             for (const auto& [name, step] : steps)
                 if (step && step->container && step->container->activeInHierarchy()) stepsSeen.insert(name);
+            if (rewards->rankStep->container->activeInHierarchy()) {
+                const std::int32_t rating = std::stoi(rewards->rankStep->currentScore->text());
+                if (ratings.empty() || ratings.back() != rating) ratings.push_back(rating);
+            }
         }
         flying = 0;
         for (const auto& particle : findObjectsOfType<game::RewardParticle>())
@@ -149,6 +153,8 @@ protected:
     }
 
     std::set<std::string> stepsSeen;
+    /// The rating card's figures, as they changed frame by frame.
+    std::vector<std::int32_t> ratings;
     /// Tokens in the air this frame; the most of the flight under way; the flights that have ended.
     int flying = 0, fullest = 0, flights = 0;
     bool shotOfFlight = false;
@@ -246,6 +252,8 @@ TEST_F(RewardsWindowTest, AFinishedMatchPlaysItsRewardStepsAndANewLoginReadsWhat
          [&] {
              EXPECT_TRUE(stepsSeen.contains("rank"));
              EXPECT_TRUE(stepsSeen.contains("character"));
+             ASSERT_FALSE(ratings.empty());
+             EXPECT_EQ(ratings.back(), user().mmr.mmr) << "the rating card's last figure, as credited";
              // The launch draws its map, and so how far the match's experience goes.
              const auto content = serverContent();
              const std::string character =

@@ -228,6 +228,61 @@ TEST_F(MatchRewardScreenTest, TheCharacterCardShowsEachLevelsTokensAtEveryFrameR
     }
 }
 
+// The rating card counts from the rating before the match to the one after and shows that last, however slowly
+// frames come: it never shows a figure beyond either end, nor leaves before the credited figure has shown for the
+// pause before its exit.
+TEST_F(MatchRewardScreenTest, TheRatingCardEndsOnTheCreditedRatingAtEveryFrameRate) {
+    const struct {
+        std::string what;
+        std::int32_t from, to;
+    } cases[] = {
+        {"a loss of 15", 985, 970},
+        {"a gain into the next rank", 1190, 1210},
+        {"a loss into the rank below", 1210, 1150},
+        {"no change", 1100, 1100},
+    };
+    for (const auto& [what, from, to] : cases) {
+        for (const auto& [rate, seconds] : frameTimes()) {
+            SCOPED_TRACE(format("{0}, {1}", what, rate));
+            auto data = bareMatch();
+            data.maybeMmrChange = some(online::MatchFinished::MMRChange{MMR{from}, MMR{to}});
+            const auto screen = build({data});
+            const auto& card = *screen->backing->rankStep;
+            std::vector<std::int32_t> shown;
+            // Game seconds that the card stood at the credited figure before it left.
+            float atTheEnd = 0;
+            bool left = false;
+            screen->onEnter();
+            const bool finished = runToEnd(*screen, seconds, [&] {
+                if (left) return;
+                if (!card.container->activeInHierarchy()) {
+                    left = !shown.empty();
+                    return;
+                }
+                const std::int32_t figure = std::stoi(card.currentScore->text());
+                if (shown.empty() || shown.back() != figure) {
+                    shown.push_back(figure);
+                    atTheEnd = 0;
+                } else if (figure == to) {
+                    atTheEnd += Time::deltaTime();
+                }
+            });
+            screen->onLeave();
+            ASSERT_TRUE(finished);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.front(), from);
+            EXPECT_EQ(shown.back(), to) << "the last figure";
+            for (std::size_t i = 1; i < shown.size(); ++i) {
+                EXPECT_EQ(shown[i] < shown[i - 1], to < from) << "figure " << i << " counts the other way";
+                EXPECT_GE(shown[i], std::min(from, to));
+                EXPECT_LE(shown[i], std::max(from, to));
+            }
+            EXPECT_GE(atTheEnd + 1e-4f, card.delayBeforeAnimationOut.seconds()) << "the credited figure's stay";
+            if (HasFailure()) return;
+        }
+    }
+}
+
 TEST_F(MatchRewardScreenTest, TheKeysForTheMainScreenAreDoubledWithTheRewards) {
     struct Case {
         std::uint32_t keys;
