@@ -1,3 +1,5 @@
+#include <set>
+
 #include "sim/bots/blackboard/actions.h"
 #include "sim/bots/blackboard/decisions.h"
 #include "sim/data/assets.h"
@@ -51,6 +53,88 @@ hurt: {type: CompareProperty, Settings: {property: HealthRelative, operator: LT,
     character().health.hp = 49;
     EXPECT_TRUE(decide("hurt"));
     EXPECT_FALSE(decide("hurt", 1));
+}
+
+// A bot's state machine branches on what it holds, who it is, the mode and the clock.
+TEST_F(Blackboards, DecisionsReadTheAgentTheModeAndTheClock) {
+    addAssets(
+        "sword: {type: RangedWeaponData, Settings: {_betweenAttacks: 10, projectile: pistol_ray, projectiles: 1}}");
+    addAssets(format(R"(
+pistolHeld: {{type: HasWeapon, Settings: {{weaponGuid: {0}}}}}
+swordHeld: {{type: HasWeapon, Settings: {{weaponGuid: {1}}}}}
+starting: {{type: HasStartingWeapon, Settings: {{}}}}
+isHero: {{type: IsCharacter, Settings: {{characterGuid: {2}}}}}
+isOther: {{type: IsCharacter, Settings: {{characterGuid: {0}}}}}
+payload: {{type: GameModeIs, Settings: {{gameMode: Payload}}}}
+deathmatch: {{type: GameModeIs, Settings: {{gameMode: Deathmatch}}}}
+)",
+                     pistol.guid, asset<RangedWeaponData>("sword").guid, hero.guid));
+    participants[1].weapon = &asset<RangedWeaponData>("sword");
+    start();
+    const struct {
+        const char* decision;
+        int who;
+        bool decides;
+    } cases[] = {{"pistolHeld", 0, true}, {"pistolHeld", 1, false}, {"swordHeld", 1, true},
+                 {"starting", 0, true},   {"starting", 1, true},    {"isHero", 0, true},
+                 {"isOther", 0, false},   {"deathmatch", 0, true},  {"payload", 0, false}};
+    for (const auto& c : cases) EXPECT_EQ(decide(c.decision, c.who), c.decides) << c.decision << " of " << c.who;
+
+    character(1).inventory.ranged.weapon = &pistol;
+    EXPECT_FALSE(decide("starting", 1));
+}
+
+// A chance of c in 100 holds when the match's next draw from 0 to 100 is at most c: at the draw and not below it.
+TEST_F(Blackboards, AChanceHoldsUpToTheDrawOfTheMatchsRandomSession) {
+    addAssets("chance: {type: ChanceInt, Settings: {chance: 0}}");
+    start();
+    uint8_t& chance = asset<ChanceInt>("chance").chance;
+    std::set<int32_t> draws;
+    for (int i = 0; i < 400; ++i) {
+        RNGSession ahead = f().RNG();
+        const int32_t draw = ahead.next(0, 101);
+        draws.insert(draw);
+        const bool below = i % 2 && draw > 0;
+        chance = static_cast<uint8_t>(below ? draw - 1 : draw);
+        ASSERT_EQ(decide("chance"), !below) << "draw " << draw;
+        ASSERT_EQ(f().RNG(), ahead) << "one draw a decision";
+    }
+    EXPECT_TRUE(draws.contains(0) && draws.contains(100));
+}
+
+// Every fourth tick of the game clock, which moves on by two a step: every other step.
+TEST_F(Blackboards, EveryNthFrameHoldsOnTheMultiplesOfTheGameClock) {
+    addAssets("fourth: {type: EveryNthFrame, Settings: {nth: 4}}");
+    start();
+    std::string seen;
+    for (int i = 0; i < 6; ++i, step()) seen += format("{0}:{1} ", f().NumberGame(), decide("fourth") ? 'y' : 'n');
+    EXPECT_EQ(seen, "4:y 6:n 8:y 10:n 12:y 14:n ");
+}
+
+TEST_F(Blackboards, EntityRefsAreCopiedClearedAndCompared) {
+    addAssets(R"(
+me: {type: SetEntityRefToSelf, Settings: {key: me}}
+copy: {type: SetEntityRef, Settings: {readFrom: me, writeTo: other}}
+clear: {type: SetEntityRefToNone, Settings: {key: other}}
+same: {type: CompareEntityRefs, Settings: {aKey: me, bKey: other, storeResultIn: same}}
+none: {type: IsEntityRefNone, Settings: {key: other}}
+idle: {type: IdleAction, Settings: {}}
+)");
+    start();
+    EXPECT_FALSE(decide("same"));
+    EXPECT_FALSE(decide("none"));
+    act("me");
+    act("copy");
+    EXPECT_EQ(board().tryEntityRef("other"), some(EntityRef(character().entityRef())));
+    EXPECT_FALSE(decide("none"));
+    EXPECT_TRUE(decide("same"));
+    EXPECT_EQ(board().tryBool("same"), some(true));
+    act("idle");
+    EXPECT_TRUE(decide("same"));
+    act("clear");
+    EXPECT_TRUE(decide("none"));
+    EXPECT_FALSE(decide("same"));
+    EXPECT_EQ(board().tryBool("same"), some(false));
 }
 
 } // namespace

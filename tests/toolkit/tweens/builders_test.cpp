@@ -5,6 +5,7 @@
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/scene/transform.h"
 #include "platform/engine/ui/graphics/image.h"
+#include "platform/engine/ui/layout/rect_transform.h"
 #include "toolkit/support/toolkit_test.h"
 #include "toolkit/tweens/path/vector3_path.h"
 #include "toolkit/tweens/tween_manager.h"
@@ -60,6 +61,54 @@ TEST_F(Builders, ScaleAndPositionShorthands) {
     EXPECT_EQ(further->tween->start, (Vector3{1, 0, 0}));
     EXPECT_EQ(further->tween->end, (Vector3{1, 3, 0}));
     EXPECT_FALSE(further->tween->isRelative);
+}
+
+// The shorthands without a start begin where the target is, those named From end there.
+TEST_F(Builders, ShorthandsBeginOrEndWhereTheTargetStands) {
+    const auto node = SceneNode::create();
+    const auto t = Handle<Transform>(node->transform());
+    t->setPosition({1, 0, 0});
+    t->setLocalScale({2, 2, 2});
+    const auto toward = Tweener<>::tweenPosition(t, {3, 0, 0}, Eases::linear, 1);
+    const auto fromAfar = Tweener<>::tweenLocalPositionFrom(t, {9, 0, 0}, Eases::linear, 1);
+    const auto grow = Tweener<>::tweenScaleFrom(t, {0, 0, 0}, Eases::linear, 1);
+    const auto rect = Handle<RectTransform>(RectTransform::ensureOn(*node));
+    rect->setAnchoredPosition({10, 20});
+    const auto slide = Tweener<>::tweenAnchoredPosition(rect, {30, 0}, Eases::linear, 1);
+    const struct {
+        float time;
+        Vector3 toward, fromAfar, grow;
+        Vector2 slide;
+    } cases[] = {{0, {1, 0, 0}, {9, 0, 0}, {0, 0, 0}, {10, 20}},
+                 {0.5f, {2, 0, 0}, {5, 0, 0}, {1, 1, 1}, {20, 10}},
+                 {1, {3, 0, 0}, {1, 0, 0}, {2, 2, 2}, {30, 0}}};
+    for (const auto& c : cases) {
+        toward->applyStateAt(c.time);
+        EXPECT_EQ(t->position(), c.toward) << c.time;
+        fromAfar->applyStateAt(c.time);
+        EXPECT_EQ(t->localPosition(), c.fromAfar) << c.time;
+        grow->applyStateAt(c.time);
+        EXPECT_EQ(t->localScale(), c.grow) << c.time;
+        slide->applyStateAt(c.time);
+        EXPECT_EQ(rect->anchoredPosition(), c.slide) << c.time;
+    }
+}
+
+TEST_F(Builders, ColourFillAndRotationGoFromTheirStartToTheirEnd) {
+    const auto image = SceneNode::create()->addComponent<Image>();
+    const auto colour = Tweener<>::tweenColor(Handle<Graphic>(image), {0, 0, 0, 1}, {1, 0.5f, 0, 0}, Eases::linear, 2);
+    const auto fill = Tweener<>::tweenFillAmount(image, 0, 1, Eases::linear, 2);
+    const auto t = Handle<Transform>(image->node().transform());
+    const auto turn = Tweener<>::tweenLocalRotation(t, {0, 0, 10}, {0, 0, 50}, Eases::linear, 2);
+    for (const float time : {0.f, 0.5f, 1.f, 2.f}) {
+        const float part = time / 2;
+        colour->applyStateAt(time);
+        EXPECT_EQ(image->color(), (Color{part, part / 2, 0, 1 - part})) << time;
+        fill->applyStateAt(time);
+        EXPECT_FLOAT_EQ(image->fillAmount(), part) << time;
+        turn->applyStateAt(time);
+        EXPECT_NEAR(t->localEulerAngles().z, 10 + 40 * part, 1e-3f) << time;
+    }
 }
 
 TEST_F(Builders, APathTweenGoesFromTheFirstNodeToTheLast) {
