@@ -256,6 +256,58 @@ TEST_F(GameTest, WhatThePlayerMustSeeIsEasedOutFromUnderTheOnScreenControls) {
     }
 }
 
+// The easing chose a new place as soon as another hid less and came most of the way there in a few frames, so that a
+// thing by a control moved the whole view by a hundred pixels between two frames. Now the view's step between frames
+// is no larger than the following's own, or than the easing's speed where the following is slower, and the easing goes
+// at that speed where it has far to go.
+TEST_F(GameTest, TheEasingStepsNoFurtherBetweenFramesThanTheFollowingOrItsOwnSpeed) {
+    const auto rig = instantiate(Resources::load<SceneNode>("templates/match/camera_rig"));
+    const float speed = rig->getComponent<CharacterCamera>()->clearingSpeed, dt = 1.f / 60;
+    ASSERT_GT(speed, 0);
+    const auto cam = rig->getComponentInChildren<Camera>();
+    Screen::setWindowSize(1024, 768);
+    // A button low at the right, in the picture's pixels, and a base under it.
+    const std::vector<Rect> covered{Rect(700, 60, 220, 260)};
+    const Vector3 start(0, 4, -15);
+    const auto worldAt = [&](Vector2 picture) { return cam->screenToWorldPoint({picture, 15}).xy(); };
+    rig->transform().setLocalPosition(start);
+    const Vector2 under = worldAt(covered[0].center()), beside = worldAt({400, 300});
+    const Rect base = Rect::minMax(under - Vector2(0.6f, 1.3f), under + Vector2(0.6f, 1.3f)),
+               followed = Rect::minMax(beside - Vector2(0.6f, 1.3f), beside + Vector2(0.6f, 1.3f));
+    const auto moved = [](Rect r, Vector2 by) { return Rect(r.position() + by, r.size()); };
+    // Units a second that the following goes to the right, carrying both along.
+    for (const float following : {0.f, 0.5f * speed, 2 * speed}) {
+        SCOPED_TRACE(format("following at {0} units a second", following));
+        CharacterCamera::Init camera(rig->getComponent<CharacterCamera>());
+        camera.setCoveredOnScreen([&] { return covered; });
+        float largest = 0, largestEased = 0;
+        Vector2 before = start.xy(), eased;
+        for (int frame = 0; frame < 180; ++frame) {
+            const Vector2 along(following * dt * static_cast<float>(frame), 0);
+            const Vector3 held = start + Vector3(along, 0);
+            camera.positionSmoothing.state = held;
+            rig->transform().setLocalPosition(held);
+            camera.frameClearOfCovered(some(moved(followed, along)), {moved(base, along)}, dt, false);
+            const Vector2 now = rig->transform().localPosition().xy();
+            const float step = (now - before).magnitude();
+            // At most the following's step, or the easing's own where that is larger.
+            EXPECT_LE(step, std::max(following, speed) * dt * 1.001f) << "at frame " << frame;
+            if (frame > 0) largest = std::max(largest, step);
+            const Vector2 move = now - held.xy();
+            largestEased = std::max(largestEased, (move - eased).magnitude());
+            eased = move;
+            before = now;
+        }
+        EXPECT_GT(largest, 0);
+        if (following == 0) {
+            EXPECT_GE(largestEased, 0.95f * speed * dt) << "the easing goes at its speed";
+            const Rect seen = Rect::minMax(cam->worldToScreenPoint({base.min(), 0}).xy(),
+                                           cam->worldToScreenPoint({base.max(), 0}).xy());
+            EXPECT_FALSE(seen.overlaps(covered[0])) << "eased out in three seconds: " << seen.ToString();
+        }
+    }
+}
+
 // What the view keeps out from under the controls: a team's base, a pick-up and a lesson's goal, each by the sprites
 // that it draws, and nothing that is off.
 TEST_F(GameTest, TheBasesPickUpsAndLessonsGoalsAreKeptInSight) {

@@ -53,12 +53,13 @@ protected:
         match->step();
         touch->getPlayInput(hero(), f(), {});
     }
-    /// The view held by the map's corner, as after a spawn there.
+    /// The view held by the map's corner, as after a spawn there, which starts the easing afresh.
     void viewAtTheCorner() const {
         const Vector3 start(-20, 4, -15);
         camera->positionSmoothing.state = start;
         rig->transform().setLocalPosition(start);
         camera->keepInsideBounds();
+        camera->frameClearOfCovered(None, {}, 0, true);
     }
     /// World units (y up) to the picture's pixels.
     Rect shown(Rect world) const {

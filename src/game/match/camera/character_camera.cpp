@@ -81,8 +81,7 @@ CharacterCamera::Init::Init(Handle<CharacterCamera> backing)
       facingDirectionSmoothing(backing->facingDirectionSmoothing),
       backing_(backing),
       t_(backing->transform()),
-      fullTintAlpha_(backing->backCameraTint ? backing->backCameraTint->color.a : 0),
-      framing_(backing->positionSmoothing) {
+      fullTintAlpha_(backing->backCameraTint ? backing->backCameraTint->color.a : 0) {
     if (backing_->backCameraTint) backing_->backCameraTint->node().setActive(false);
     auto& tracker = asDisposableTracker(&backing_->node());
     reverbPreset_.subscribe(tracker, [backing](AudioReverbPreset preset) {
@@ -156,16 +155,16 @@ bool CharacterCamera::Init::updateForCharacter(const CharacterView& characterIni
     if (shown) keepClearOfCovered(shown.get());
     if (easing_) {
         std::vector<Rect> things;
-        if (keptInSight_) {
+        if (keptInSight_ && (resetState || searchDue(dt))) {
             // The view, with the easing's move so far and as far again.
             const Vector2 low = viewportToWorldPoint(Vector2(0, 0)).xy(),
                           high = viewportToWorldPoint(Vector2(1, 1)).xy();
-            const Vector2 reach(std::abs(framing_.state.x) * 2, std::abs(framing_.state.y) * 2);
+            const Vector2 reach(std::abs(framing_.x) * 2, std::abs(framing_.y) * 2);
             things = keptInSight_(characterInit, Rect::minMax(low - reach, high + reach));
         }
         frameClearOfCovered(shown, things, dt, resetState);
-    } else if (framing_.state != Vector3::zero) {
-        t_.setLocalPosition(positionSmoothing.state + framing_.state);
+    } else if (framing_ != Vector2::zero) {
+        t_.setLocalPosition(positionSmoothing.state + Vector3(framing_, 0));
     }
     if (f.gameConfig().debugDraw.character.camera) drawDebug(pos, multiplier);
     findZones(character, pos);
@@ -290,16 +289,45 @@ float outside(Vector2 p, Rect r) {
 
 void CharacterCamera::Init::frameClearOfCovered(Option<Rect> followed, const std::vector<Rect>& things, float dt,
                                                 bool resetState) {
+    const CharacterCamera& b = *backing_;
     // The followed place, which the view comes back to each update.
     const Vector3 base = positionSmoothing.state;
-    const Vector2 goal = clearingMove(followed, things);
-    framing_.update({goal, 0}, resetState, dt);
-    const Vector2 move = framing_.state.xy();
-    if (move != Vector2::zero) t_.setLocalPosition(base + Vector3(move, 0));
+    const Vector2 followedStep = resetState || !followedBefore_ ? Vector2::zero : base.xy() - followedBefore_.get();
+    followedBefore_ = some(base.xy());
+    const bool search = resetState || searchDue(dt);
+    sinceSearch_ = search ? 0 : sinceSearch_ + dt;
+    if (resetState) {
+        framing_ = framingGoal_ = clearingMove(followed, things, Vector2::zero, true);
+        framingVelocity_ = Vector2::zero;
+        framingWay_ = {0, 0};
+    } else if (dt > 0) {
+        // Back to the followed place only while the view runs with the character anyway.
+        const bool mayReturn = followedStep.magnitude() > b.clearingSpeed * dt;
+        if (search) framingGoal_ = clearingMove(followed, things, framingGoal_, mayReturn);
+        Vector2 velocity = framingVelocity_;
+        const Vector2 eased =
+            Vector2::smoothDamp(framing_, framingGoal_, velocity, std::max(b.clearingTime, 0.001f), math::infinity, dt);
+        // The largest share of the eased step that keeps the view's whole step within the following's own, or within
+        // `clearingSpeed` where that is larger: the root of |followed + share * step| = limit.
+        const Vector2 step = eased - framing_;
+        if (mayReturn) framingWay_ = {0, 0};
+        const float limit = std::max(followedStep.magnitude(), b.clearingSpeed * dt);
+        const float a = Vector2::dot(step, step), half = Vector2::dot(followedStep, step),
+                    c = Vector2::dot(followedStep, followedStep) - limit * limit;
+        float share = 1;
+        if (a > 0) share = std::clamp((-half + std::sqrt(std::max(0.f, half * half - a * c))) / a, 0.f, 1.f);
+        framing_ = framing_ + step * share;
+        framingVelocity_ = share < 1 ? step * share / dt : velocity;
+        // A ten-thousandth of a unit is no way at all.
+        for (int axis = 0; axis < 2; ++axis)
+            if (std::abs(step[axis] * share) > 1e-4f) framingWay_[axis] = step[axis] > 0 ? 1 : -1;
+    }
+    if (framing_ != Vector2::zero) t_.setLocalPosition(base + Vector3(framing_, 0));
 }
 
-Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::vector<Rect>& things) const {
-    if (!covered_ || things.empty()) return {};
+Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::vector<Rect>& things, Vector2 held,
+                                            bool mayReturn) const {
+    if (!covered_) return {};
     const std::vector<Rect>& covered = coveredNow();
     if (covered.empty()) return {};
     const auto cam = camera();
@@ -310,6 +338,14 @@ Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::ve
     };
     const float width = static_cast<float>(Screen::width()), height = static_cast<float>(Screen::height());
     const Rect picture(0, 0, width, height);
+    // The picture's pixels to world units at the plane z = 0: the view moves against the things.
+    const float depth = -t_.position().z;
+    const float perPixelX =
+        (cam->viewportToWorldPoint({1, 0.5f, depth}).x - cam->viewportToWorldPoint({0, 0.5f, depth}).x) / width;
+    const float perPixelY =
+        (cam->viewportToWorldPoint({0.5f, 1, depth}).y - cam->viewportToWorldPoint({0.5f, 0, depth}).y) / height;
+    const auto toWorld = [&](Vector2 shift) { return Vector2(-shift.x * perPixelX, -shift.y * perPixelY); };
+    const Vector2 heldShift = held == Vector2::zero ? Vector2::zero : Vector2(-held.x / perPixelX, -held.y / perPixelY);
     const auto underControls = [&](Rect r) {
         float sum = 0;
         for (const Rect& c : covered) sum += areaOf(r.intersection(c));
@@ -329,10 +365,13 @@ Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::ve
         if (areaOf(r) <= 0 || !r.overlaps(picture)) continue;
         seen.push_back({r, underControls(r) > 0 || areaOf(r.intersection(well)) >= areaOf(r)});
     }
-    if (seen.empty()) return {};
+    if (seen.empty() && held == Vector2::zero) return {};
     // Each thing under a control just beside it, above or below it, a pixel apart so that rounding leaves no edge
-    // shared, and each such move sideways with each upwards or downwards, for two things at once.
+    // shared, and each such move sideways with each upwards or downwards, for two things at once; and the place eased
+    // to before.
     std::vector<float> across{0}, upright{0};
+    addOnce(across, heldShift.x);
+    addOnce(upright, heldShift.y);
     for (const Seen& thing : seen) {
         const Rect& r = thing.at;
         for (const Rect& c : covered) {
@@ -368,8 +407,8 @@ Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::ve
     // the picture: a share of each. Past `limit` the sum stops: a place that hides more is never the best.
     const auto hidden = [&](std::size_t x, std::size_t y, float limit) {
         float sum = 0;
-        const float* ox = &acrossOverlaps[x * seen.size() * areas];
-        const float* oy = &uprightOverlaps[y * seen.size() * areas];
+        const float* ox = acrossOverlaps.data() + x * seen.size() * areas;
+        const float* oy = uprightOverlaps.data() + y * seen.size() * areas;
         for (const Seen& thing : seen) {
             const float area = areaOf(thing.at);
             float under = 0;
@@ -383,23 +422,41 @@ Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::ve
         return sum;
     };
     const float hiddenHere = hidden(0, 0, math::infinity);
-    if (hiddenHere <= 0) return {};
+    if (hiddenHere <= 0 && (held == Vector2::zero || mayReturn)) return {};
 
     // The followed character stays as clear as it is, and inside the hard limit's rectangle if it is there.
     const Rect& limit = backing_->hardLimit;
-    const Rect held((limit.x + 0.5f) * width, (limit.y + 0.5f) * height, limit.width * width, limit.height * height);
+    const Rect inside((limit.x + 0.5f) * width, (limit.y + 0.5f) * height, limit.width * width, limit.height * height);
     const Option<Rect> self = followed ? some(onPicture(followed.get())) : Option<Rect>();
     const float selfUnder = self ? underControls(self.get()) : 0,
-                selfOut = self ? outside(self.get().center(), held) : 0;
+                selfOut = self ? outside(self.get().center(), inside) : 0;
+    const Vector2 perPixel(perPixelX, perPixelY);
     const auto allowed = [&](Vector2 shift) {
+        if (!mayReturn && !onward(toWorld(shift), perPixel)) return false;
         if (!self) return true;
         const Rect at = moved(self.get(), shift);
-        return underControls(at) <= selfUnder + 0.5f && outside(at.center(), held) <= selfOut + 0.5f;
+        return underControls(at) <= selfUnder + 0.5f && outside(at.center(), inside) <= selfOut + 0.5f;
     };
 
-    // The place that hides the least, then the nearest.
-    Vector2 best;
-    float bestHidden = hiddenHere;
+    // The place eased to before, while it is still allowed: what it hides now.
+    const auto indexOf = [](const std::vector<float>& moves, float move) {
+        return static_cast<std::size_t>(std::ranges::find(moves, move) - moves.begin());
+    };
+    const bool keepable = held != Vector2::zero && allowed(heldShift);
+    // Back at the followed place, which it may not be while the view stands and has gone the other way.
+    const bool zeroAllowed = mayReturn || onward(Vector2::zero, perPixel);
+    const float hiddenHeld =
+        keepable ? hidden(indexOf(across, heldShift.x), indexOf(upright, heldShift.y), math::infinity) : math::infinity;
+    // Nothing needs it any more.
+    if (keepable && mayReturn && hiddenHere <= hiddenHeld + 1e-4f) return {};
+    // No place hides less than nothing: it stays without a search.
+    if (keepable && hiddenHeld <= backing_->clearingMargin) return held;
+    if (hiddenHere <= 0 && zeroAllowed) return {};
+
+    // The place that hides the least, then the nearest; where neither the followed place nor the one before may be
+    // had, the first found, as a calm view comes before a clear one.
+    Vector2 best = zeroAllowed || !keepable ? Vector2::zero : heldShift;
+    float bestHidden = zeroAllowed ? hiddenHere : keepable ? hiddenHeld : math::infinity;
     for (std::size_t x = 0; x < across.size(); ++x) {
         for (std::size_t y = 0; y < upright.size(); ++y) {
             const Vector2 shift(across[x], upright[y]);
@@ -411,14 +468,20 @@ Vector2 CharacterCamera::Init::clearingMove(Option<Rect> followed, const std::ve
             }
         }
     }
-    if (best == Vector2::zero) return {};
-    // The picture's pixels to world units at the plane z = 0: the view moves against the things.
-    const float depth = -t_.position().z;
-    const float perPixelX =
-        (cam->viewportToWorldPoint({1, 0.5f, depth}).x - cam->viewportToWorldPoint({0, 0.5f, depth}).x) / width;
-    const float perPixelY =
-        (cam->viewportToWorldPoint({0.5f, 1, depth}).y - cam->viewportToWorldPoint({0.5f, 0, depth}).y) / height;
-    return {-best.x * perPixelX, -best.y * perPixelY};
+    // The place eased to before stays unless another is clearly better.
+    if (keepable && hiddenHeld <= bestHidden + backing_->clearingMargin) return held;
+    // Nowhere to go on: where the view is now.
+    if (bestHidden == math::infinity) return framing_;
+    return best == Vector2::zero ? Vector2::zero : toWorld(best);
+}
+
+bool CharacterCamera::Init::onward(Vector2 goal, Vector2 perPixel) const {
+    // Half a pixel back is rounding, not a turn.
+    for (int axis = 0; axis < 2; ++axis) {
+        const float way = (goal[axis] - framing_[axis]) * static_cast<float>(framingWay_[axis]);
+        if (way < -0.5f * std::abs(perPixel[axis])) return false;
+    }
+    return true;
 }
 
 void CharacterCamera::Init::findZones(const Character& character, Vector2 pos) {
@@ -466,7 +529,9 @@ void CharacterCamera::Init::updateForDeployment(Vector2 position, float p, float
     const Vector3 w = camera()->viewportToWorldPoint({0.5f, 1 - p, z});
     t_.setLocalPosition({w.xy(), z});
     positionSmoothing.state = t_.localPosition();
-    framing_.update(Vector3::zero, true, 0);
+    framing_ = framingGoal_ = framingVelocity_ = Vector2::zero;
+    followedBefore_ = None;
+    sinceSearch_ = math::infinity;
 }
 
 Vector3 CharacterCamera::Init::viewportToWorldPoint(Vector2 viewport) const {

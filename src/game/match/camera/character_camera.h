@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -83,6 +84,17 @@ public:
     Handle<AudioMixerSnapshot> defaultSnapshot;
     Handle<AudioMixer> audioMixer;
     qel::lib::Duration audioSnapshotTransitionDuration{500};
+    /// Seconds in which the easing from under the on-screen controls comes most of the way to a new place.
+    float clearingTime = 0.4f;
+    /// World units a second that the easing moves the view at most where the following moves it slower: it never makes
+    /// the view's step between two frames larger than the following's own, nor larger than this.
+    float clearingSpeed = 4;
+    /// A share of one thing: another place must hide this much less than the place eased to before the easing leaves
+    /// it, so that what comes and goes by a control does not make the view turn back and forth.
+    float clearingMargin = 0.1f;
+    /// Seconds between the easing's looks for a place: it goes there slowly anyway, so that it need not look each
+    /// frame.
+    float clearingInterval = 0.1f;
     QEL_FIELDS(required(frontLayerCamera), uiCamera, backLayerCamera, backLayerRenderingMaterial, backCameraTint,
                tintMoveTowardsSpeed, cameraZInFrontLayer, cameraZInBothLayer, cameraZInBackLayer,
                cameraZInFullDeployment, valuesMultiplierInBackLayer, valuesMultiplierInOtherLayers,
@@ -90,7 +102,7 @@ public:
                maxLookaheadVelocity, velocityAdditiveSmoothing, velocityAdditiveStrength, maxAdditiveVelocity,
                additiveVelocityWrongDirectionReturnSpeed, facingDirectionSmoothing, facingDirectionStrength,
                audioReverbFilter, hardLimit, blurComponent, shaker, defaultSnapshot, audioMixer,
-               audioSnapshotTransitionDuration)
+               audioSnapshotTransitionDuration, clearingTime, clearingSpeed, clearingMargin, clearingInterval)
 
     /// A developer's test of the shaker.
     void testCameraShake(float magnitude, float roughness, float fadeIn, float fadeOut) const;
@@ -152,6 +164,10 @@ public:
     /// it, the smallest move that clears the most. The followed character (`followed`, none while it shows nothing) is
     /// never moved under a control nor out of the hard limit's rectangle for it. Following does this after
     /// `keepClearOfCovered`; the move is the view's alone and leaves the following's state as it was.
+    /// It looks for a place each `clearingInterval` and at `resetState`, and eases on between. The view stays calm: the
+    /// place eased to is kept until another hides less by `clearingMargin` of a thing, or,
+    /// once nothing needs it, until the following moves faster than `clearingSpeed`; and the view's step between two
+    /// frames grows past the following's own by no more than `clearingSpeed` allows.
     void frameClearOfCovered(Option<Rect> followed, const std::vector<Rect>& things, float dt, bool resetState);
     /// While off, following keeps the move that `frameClearOfCovered` eased to and looks for no new one, so that a
     /// bench sees what the easing costs with the same picture. On at first.
@@ -187,8 +203,11 @@ public:
 private:
     void setTintAlpha(bool isOnlyInBack);
     void applyHardLimit(Vector2 target, Vector2 pos);
-    /// The rig's move, in world units, that `frameClearOfCovered` eases to.
-    Vector2 clearingMove(Option<Rect> followed, const std::vector<Rect>& things) const;
+    /// The rig's move, in world units, that `frameClearOfCovered` eases to, given the one it eased to before (`held`)
+    /// and whether the view may come back to the followed place now that nothing needs the move.
+    Vector2 clearingMove(Option<Rect> followed, const std::vector<Rect>& things, Vector2 held, bool mayReturn) const;
+    /// Whether the view may go from its move now to `goal` (world units) on both axes without turning back.
+    bool onward(Vector2 goal, Vector2 perPixel) const;
     void findZones(const Character& character, Vector2 pos);
     void drawDebug(Vector2 pos, float multiplier) const;
 
@@ -207,8 +226,18 @@ private:
     mutable int coveredAt_ = -1;
     const std::vector<Rect>& coveredNow() const;
     std::function<std::vector<Rect>(const CharacterView&, Rect near)> keptInSight_;
-    /// The view's move off the followed place that `frameClearOfCovered` eases, in world units.
-    SmoothingParams::Init framing_;
+    /// The view's move off the followed place that `frameClearOfCovered` eases, where it eases to, and how fast it
+    /// goes, in world units (a second).
+    Vector2 framing_, framingGoal_, framingVelocity_;
+    /// Seconds since the easing last looked for a place.
+    float sinceSearch_ = math::infinity;
+    /// Whether the easing looks for a place in a frame of `dt` seconds.
+    bool searchDue(float dt) const { return sinceSearch_ + dt >= backing_->clearingInterval; }
+    /// The followed place at the last easing, whose step the view's may match.
+    Option<Vector2> followedBefore_;
+    /// For each axis, the way that the easing's move has gone since the following last moved: -1, 1, or 0 for none.
+    /// While the character stands the view goes on that way or stays, so that it never turns back and forth.
+    std::array<int, 2> framingWay_{0, 0};
     bool easing_ = true;
     Handle<CameraMoveZone2D> cameraMoveZonePositionOverride_;
     Handle<CameraZoomOverride2D> cameraZoomOverride_;
