@@ -5,6 +5,7 @@
 #include "game/match/camera/crosshair.h"
 #include "game/match/camera/kept_in_sight.h"
 #include "game/match/camera/vision_system.h"
+#include "game/match/world/mode_objects.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/content/resources.h"
@@ -339,6 +340,39 @@ TEST_F(GameTest, TheBasesPickUpsAndLessonsGoalsAreKeptInSight) {
     destroy(*far);
     step();
     EXPECT_LT(KeptInSight::shownBesides(nullptr)[1].yMax(), 29) << "and once it has gone";
+}
+
+// An outpost shows the ground of whoever owns it, each owner's sprite on its own node that is off until that owner
+// takes it. Each owner's ground is kept in sight once it shows, however often what it draws was asked before.
+TEST_F(GameTest, AnOutpostsGroundIsKeptInSightForEachOwnerThatTakesIt) {
+    const auto outpost = instantiate(Resources::require<SceneNode>("templates/world/outpost"));
+    outpost->transform().setLocalPosition({20, 0, 0});
+    const auto component = outpost->getComponent<ConquestOutpost>();
+    ASSERT_TRUE(component);
+    using Owner = ConquestOutpost::Owner;
+    struct Case {
+        Owner owner;
+        const char* shows;
+        /// World units, as a map stretches it.
+        Vector2 size;
+    };
+    // Each of another size, so that a stale box shows.
+    const Case cases[] = {{Owner::NoOne, "OwnedByNoOne", {4, 1}},
+                          {Owner::YourTeam, "OwnedByYou", {6, 2}},
+                          {Owner::Enemy, "OwnedByEnemy", {8, 3}},
+                          {Owner::YourTeam, "OwnedByYou", {6, 2}},
+                          {Owner::NoOne, "OwnedByNoOne", {4, 1}}};
+    for (const Case& c : cases) outpost->find(c.shows)->getComponent<kestrum::SpriteRenderer>()->size = c.size;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shows);
+        component->playTakeOwnershipEffects(c.owner);
+        ASSERT_TRUE(outpost->find(c.shows)->activeInHierarchy());
+        const auto kept = KeptInSight::shownBesides(nullptr);
+        ASSERT_EQ(kept.size(), 1u) << "the outpost, by its owner's ground";
+        EXPECT_NEAR(kept[0].width, c.size.x, 1e-3f) << kept[0].ToString();
+        EXPECT_NEAR(kept[0].height, c.size.y, 1e-3f) << kept[0].ToString();
+        EXPECT_NEAR(kept[0].center().x, 20, 1e-3f) << kept[0].ToString();
+    }
 }
 
 /// A running match of bots for what casts in its physics.
