@@ -18,6 +18,7 @@
 #include "server/http/https_listener.h"
 #include "server/memory_trimmer.h"
 #include "server/replays/replay_sink.h"
+#include "server/run_clock.h"
 #include "server/store/accounts.h"
 #include "server/store/database.h"
 #include "server/store/standings.h"
@@ -133,6 +134,11 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
         // The relays of their own that share the witness secret check the same tickets as the relay of this process.
         const auto seatTickets = std::make_shared<const corvex::SeatTickets>(
             options.witnessSecret.empty() ? corvex::SeatTickets::random() : corvex::SeatTickets(options.witnessSecret));
+        // The tickets' windows and the clock that the relays hear run on from the run's start, whatever the wall
+        // clock does meanwhile, so that the relays hold every ticket of the run on the clock that issued it.
+        const auto runClock = std::make_shared<const RunClock>();
+        const std::function<std::int64_t()> ticketClock =
+            options.ticketClock ? options.ticketClock : [runClock] { return runClock->seconds(); };
         state.game = std::make_unique<GameService>(
             *state.database, gameContent,
             GameServiceSettings{.requiredVersion = options.requiredVersion,
@@ -142,7 +148,8 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
                                 .simulationAssets = assets,
                                 .seatTickets = seatTickets,
                                 .simulationRate = options.simulationRate,
-                                .ticketClock = options.ticketClock});
+                                .ticketClock = ticketClock,
+                                .runClock = runClock});
         const std::vector<std::string> alsoHosts = loopbackBeside(options.host);
         TlsListener::Options sink{options.host, options.replayPort};
         sink.alsoHosts = alsoHosts;
@@ -168,13 +175,18 @@ LocalServer::LocalServer(const LocalServerOptions& options) : state_(std::make_u
             relay.seatTickets = seatTickets;
             // The region that the matchmaker names in its matches, and so in their tickets.
             relay.name = options.relayRegion;
+            // The clock that its tickets are issued on, as the relays apart hear it on the witness channel.
+            if (!options.ticketClock)
+                relay.serverClock = [runClock](std::chrono::steady_clock::time_point at) {
+                    return some(runClock->secondsAt(at));
+                };
             state.relay = std::make_unique<corvex::RelayServerThread>(std::move(relay));
         }
         if (options.witnessPort)
             state.witness = std::make_unique<WitnessListener>(
                 options.host, options.witnessPort.get(), options.witnessSecret,
                 [game = state.game.get()](const corvex::WitnessedMatch& match) { game->witness(match); },
-                WitnessLimits{}, options.ticketClock, alsoHosts);
+                WitnessLimits{}, ticketClock, alsoHosts);
         FriendServiceOptions friends;
         friends.host = options.host;
         friends.port = options.friendPort;

@@ -69,7 +69,7 @@ struct LocalServerOptions {
     /// The step rate of the matches that its seat tickets name; 0 for the game's own.
     std::int32_t simulationRate = 0;
     /// For tests: the clock of the seat tickets' windows, in seconds since the epoch, which the witness channel tells
-    /// the relays of their own; none takes the system's.
+    /// the relays of their own; none takes the clock of the server's run, which no step of the wall clock moves.
     std::function<std::int64_t()> ticketClock;
     /// The TCP port on which relays in processes of their own hand over the records of their matches; 0 takes a free
     /// one, and none opens no channel. Without it the online matches of such a relay are credited to nobody.

@@ -238,6 +238,7 @@ JsonNode refreshDailyQuests(RouteContext& c) {
         message = created.toJson();
     }
     drawDailyQuests(c.content, c.state, c.now, c.random);
+    if (c.questDraws && c.steadyNow) c.questDraws->drawn(c.userId, c.state.dailyQuestRefresh, c.steadyNow.unsafeGet());
     JsonObject quests;
     for (std::size_t i = 0; i < 3; ++i) quests.set(std::string(1, "emh"[i]), c.state.dailyQuests[i].toJson());
     return JsonObject{{"refreshAt", c.state.dailyQuestRefresh}, {"quests", std::move(quests)}, {"maybeMsg", message}};
@@ -336,7 +337,7 @@ JsonNode launchCampaign(RouteContext& c) {
                        {"pointsLimitOverride", nullptr},
                        {"timeLimitOverride",
                         c.settings.matchTimeLimitFrames > 0 ? JsonNode(c.settings.matchTimeLimitFrames) : JsonNode()}};
-    StartedMatch start = startedMatch(c.userId, matched, c.now);
+    StartedMatch start = startedMatch(c.userId, matched, c.now, c.steadyNow);
     start.campaignStage = some(stage);
     c.matches->record(start);
     return matched;

@@ -174,17 +174,31 @@ struct GameService::State {
           witnessRecords(database),
           content(std::move(content)),
           settings(std::move(settings)),
+          clock(this->settings.runClock ? this->settings.runClock : std::make_shared<const RunClock>()),
           matchChecks(std::ptrdiff_t(std::max<std::size_t>(this->settings.matchChecksAtOnce, 1))) {}
 
+    std::shared_ptr<const RunClock> clock;
     /// Bounds the processors that reported matches take.
     std::counting_semaphore<> matchChecks;
     RefusedReports refusedReports;
     WitnessedMatches witnessed;
+    /// Under the database's lock.
+    QuestDraws questDraws;
 
     std::int64_t now() const {
         if (const std::int64_t fixed = fixedNow; fixed != 0) return fixed;
         return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count();
+    }
+    /// Now on the boot's clock; none while a test fixes `now`, which then stands for both clocks.
+    Option<SteadyMoment> steadyNow() const {
+        if (fixedNow != 0) return None;
+        return some(clock->moment());
+    }
+    /// Seconds for what this run alone keeps, which a step of the wall clock must not move.
+    std::int64_t steadySeconds() const {
+        if (const std::int64_t fixed = fixedNow; fixed != 0) return fixed;
+        return clock->seconds();
     }
 
     /// Each change leaves itself in the database's open batch, named in `batch`, for `handle` to wait for.
@@ -263,6 +277,7 @@ HttpReply GameService::State::login(const JsonFields& body, std::string_view add
         const std::int64_t createdOn = now();
         state = newPlayerState(*content, createdOn, random);
         userId = some(accounts.create(state, createdOn));
+        if (const auto at = steadyNow()) questDraws.drawn(userId.unsafeGet(), state.dailyQuestRefresh, at.unsafeGet());
         made = some(std::pair{standingOf(*content, userId.unsafeGet(), state), createdOn});
         standings.record(made.unsafeGet().first);
         loginToken = randomId();
@@ -364,7 +379,7 @@ Option<MatchCheck> GameService::State::checkMatch(const JsonFields& body) {
         return some(found.unsafeGet().userId);
     });
     if (!userId) return None;
-    if (!refusedReports.mayCheck(userId.unsafeGet(), now())) {
+    if (!refusedReports.mayCheck(userId.unsafeGet(), steadySeconds())) {
         logLine(LogSeverity::Info,
                 format("Held back the match report of {0}: its reports were refused too often", userId.unsafeGet()));
         throw NotYetException("busy");
@@ -379,7 +394,7 @@ Option<MatchCheck> GameService::State::checkMatch(const JsonFields& body) {
         &matchChecks, [](std::counting_semaphore<>* slots) { slots->release(); });
     const auto findWitnessed = [&](const std::string& room) { return witnessed.find(room, userId.unsafeGet()); };
     return some(checkReportedMatch(body, userId.unsafeGet(), content->matchRules.limits, settings.matchTimeLimitFrames,
-                                   now(), findStart, findWitnessed));
+                                   now(), findStart, findWitnessed, steadyNow()));
 }
 
 HttpReply GameService::State::session(const Route& route, const JsonFields& body, std::string& changed,
@@ -391,7 +406,8 @@ HttpReply GameService::State::session(const Route& route, const JsonFields& body
     if (!found) return {200, std::string(badSessionToken)};
     const std::string& userId = found.unsafeGet().userId;
     PlayerState state = accounts.load(userId);
-    RouteContext context{*content, accounts, boards, settings, userId, state, body, now(), random, &matches, check};
+    RouteContext context{*content, accounts, boards,   settings, userId,      state,      body,
+                         now(),    random,   &matches, check,    steadyNow(), &questDraws};
     HttpReply reply{200, Json::Serialize(route.handler(context))};
     // The record that the report was credited by commits with it, however soon the relay's own write comes.
     if (check && !check->room.empty()) {
@@ -492,7 +508,7 @@ HttpReply GameService::handle(std::string_view route, std::string_view body, std
     } catch (const NotYetException& later) {
         return errorReply(503, later.code);
     } catch (const RefusedException& refused) {
-        if (check) state_->refusedReports.refused(check.unsafeGet().userId, state_->now());
+        if (check) state_->refusedReports.refused(check.unsafeGet().userId, state_->steadySeconds());
         return errorReply(409, refused.code);
     } catch (const StoreUnavailableException&) {
         // The server's own passing trouble, which the store has told the log of: nothing of the change was kept.
@@ -537,7 +553,7 @@ void GameService::recordMatchStarts(const std::vector<std::pair<std::string, Jso
         const ChangeLock lock(state_->database);
         Transaction transaction(state_->database);
         for (const auto& [userId, matched] : replies)
-            state_->matches.record(startedMatch(userId, matched, state_->now()));
+            state_->matches.record(startedMatch(userId, matched, state_->now(), state_->steadyNow()));
         batch = transaction.commitGrouped();
     }
     state_->database.awaitCommit(batch);
@@ -546,12 +562,9 @@ void GameService::recordMatchStarts(const std::vector<std::pair<std::string, Jso
 void GameService::issueSeatTickets(std::vector<std::pair<std::string, JsonNode>>& replies,
                                    const std::string& version) const {
     if (!state_->settings.seatTickets) return;
-    // The relay's clock, not the rules': a ticket holds from the server's now on the clock that the relays hear.
-    const std::int64_t now =
-        state_->settings.ticketClock
-            ? state_->settings.ticketClock()
-            : std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                  .count();
+    // The relay's clock, not the rules': a ticket holds from the server's now on the clock that the relays hear,
+    // which a step of the wall clock does not move.
+    const std::int64_t now = state_->settings.ticketClock ? state_->settings.ticketClock() : state_->clock->seconds();
     const MatchLimits& limits = state_->content->matchRules.limits;
     // Until the longest match could have ended, its players having taken their time to come to it.
     const std::int64_t lasts =

@@ -13,6 +13,7 @@
 #include "server/content/game_content.h"
 #include "server/game/account_limit.h"
 #include "server/game/rules.h"
+#include "server/run_clock.h"
 #include "server/store/accounts.h"
 
 namespace server {
@@ -40,8 +41,11 @@ struct GameServiceSettings {
     /// The step rate that the tickets hold the matches to; 0 for the game's own.
     std::int32_t simulationRate = 0;
     /// The clock of the tickets' windows, in seconds since the epoch, which the witness channel tells the relays;
-    /// none takes the system's. For tests, as a server's clock that runs ahead of a relay's.
+    /// none takes the run's. For tests, as a server's clock that runs ahead of a relay's.
     std::function<std::int64_t()> ticketClock;
+    /// The clocks of this run of the server, which the reports' times and, without `ticketClock`, the tickets' windows
+    /// are measured on; none makes one.
+    std::shared_ptr<const RunClock> runClock;
 };
 
 struct HttpReply {
@@ -99,7 +103,8 @@ public:
     /// that the friend service can tell others what changed. Set once, before requests arrive.
     void onPlayerChanged(std::function<void(const std::string& userId)> listener);
 
-    /// For tests: the seconds since the epoch that the rules take for now; 0 for the clock.
+    /// For tests: the seconds since the epoch that the rules take for now; 0 for the clock. While it is set, the
+    /// reports' times are measured on it as on the wall clock, and not on the boot's.
     void setNow(std::int64_t seconds);
 
     /// Keeps what a relay saw of an online match, in place of what it told before of the same room, for the checks of

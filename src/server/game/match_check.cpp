@@ -25,11 +25,46 @@ constexpr std::int32_t lateFrameSeconds = 60;
 constexpr std::int64_t secondsPerHour = 60 * 60;
 constexpr std::array<std::string_view, 3> questNames = {"easy", "medium", "hard"};
 
+/// The milliseconds of the boot of `steadyNow` at which `match` started; none for a start on another boot of the
+/// machine, or of a server that kept none, whose seconds of the wall clock are all there is.
+Option<std::int64_t> startedOnThisBoot(const StartedMatch& match, const Option<SteadyMoment>& steadyNow) {
+    if (!match.steadyStart || !steadyNow || match.steadyStart.unsafeGet().boot != steadyNow.unsafeGet().boot)
+        return None;
+    return some(match.steadyStart.unsafeGet().ms);
+}
+
+/// When a match can have ended at the soonest: in seconds since the epoch on the wall clock, and in milliseconds on the
+/// clock of the machine's boot, for a match that started on this one.
+struct EarliestEnd {
+    std::int64_t wall = 0;
+    Option<std::int64_t> bootMs;
+
+    /// Whether the match cannot have ended by `now` on the wall clock and `steadyNow` on the boot's: on the boot's
+    /// clock where the match started on it, which a step of the wall clock meanwhile does not move.
+    bool after(std::int64_t now, const Option<SteadyMoment>& steadyNow) const {
+        if (bootMs && steadyNow) return steadyNow.unsafeGet().ms < bootMs.unsafeGet();
+        return now < wall;
+    }
+};
+
 /// When a match of `steps` at `rate` a second that began at the start of `match` can have ended at the soonest, with
 /// the clocks' tolerance.
-std::int64_t earliestEnd(const StartedMatch& match, std::int32_t steps, std::int32_t rate) {
-    return match.startedOn + std::int64_t(steps) * (100 - clockTolerancePercent) / (100 * std::max(rate, 1)) -
-           slackSeconds;
+EarliestEnd earliestEnd(const StartedMatch& match, std::int32_t steps, std::int32_t rate,
+                        const Option<SteadyMoment>& steadyNow) {
+    const std::int64_t scaled = std::int64_t(steps) * (100 - clockTolerancePercent);
+    const std::int64_t perSecond = 100 * std::int64_t(std::max(rate, 1));
+    EarliestEnd end{match.startedOn + scaled / perSecond - slackSeconds, None};
+    if (const auto started = startedOnThisBoot(match, steadyNow))
+        end.bootMs = some(started.get() + scaled * 1000 / perSecond - slackSeconds * 1000);
+    return end;
+}
+
+/// How long before `now` the match of `start` began, for the log: on the boot's clock where it started on this boot.
+std::string sinceStart(const StartedMatch& start, std::int64_t now, const Option<SteadyMoment>& steadyNow) {
+    if (const auto started = startedOnThisBoot(start, steadyNow))
+        return format("{0:F1} s after its start on the server's steady clock",
+                      double(steadyNow.unsafeGet().ms - started.get()) / 1000);
+    return format("{0}, started at {1}", now, start.startedOn);
 }
 
 /// The longest match the server starts, in seconds; the time limit counts 60 frames a second.
@@ -260,7 +295,8 @@ void RefusedReports::refused(const std::string& userId, std::int64_t now) {
     used_[userId].count += 1;
 }
 
-StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now) {
+StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now,
+                          Option<SteadyMoment> steadyNow) {
     const JsonFields fields(matched, "matched");
     JsonObject kept;
     for (const JsonMember& member : fields.members()) {
@@ -273,16 +309,48 @@ StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, st
     const JsonNode* type = mode ? mode->find("type") : nullptr;
     if (room && room->asText() && type && type->asText() && *type->asText() == "online")
         kept.set(std::string(relayRoomKey), *room);
-    return {userId, nonceHashOf(detrix::Nonce{Base64::decode(fields.text("nonce"))}), now, std::move(kept), false};
+    StartedMatch start{userId, nonceHashOf(detrix::Nonce{Base64::decode(fields.text("nonce"))}), now, std::move(kept),
+                       false};
+    start.steadyStart = std::move(steadyNow);
+    return start;
+}
+
+void QuestDraws::drawn(const std::string& userId, std::uint32_t refresh, const SteadyMoment& at) {
+    if (at.boot != boot_) {
+        boot_ = at.boot;
+        byUser_.clear();
+        inOrder_.clear();
+    }
+    while (!inOrder_.empty() && (inOrder_.front().first < at.ms - keptMs || inOrder_.size() >= maxKept)) {
+        const auto [ms, user] = std::move(inOrder_.front());
+        inOrder_.pop_front();
+        if (const auto found = byUser_.find(user); found != byUser_.end() && found->second.ms == ms)
+            byUser_.erase(found);
+    }
+    byUser_[userId] = {refresh, at.ms};
+    inOrder_.emplace_back(at.ms, userId);
+}
+
+Option<std::int64_t> QuestDraws::drawnAt(const std::string& userId, std::uint32_t refresh,
+                                         const SteadyMoment& now) const {
+    if (now.boot != boot_) return None;
+    const auto found = byUser_.find(userId);
+    if (found == byUser_.end() || found->second.refresh != refresh) return None;
+    return some(found->second.ms);
 }
 
 bool requireQuestProgress(const RouteContext& c, const MatchClaim& claim, const StartedMatch& start) {
     if (!c.check) fail<InvalidOperationException>("A match report runs without its check.");
     // Drawn anew while the match was played: the client counted the quests that these replaced. Drawn in the second
     // that it started, either may have come first, and a claim on the old ones must not refuse the whole report.
+    // Of one boot, the draw and the start are told apart on its clock.
+    const auto started = startedOnThisBoot(start, c.steadyNow);
+    const auto drawnAt = started && c.questDraws
+                             ? c.questDraws->drawnAt(c.userId, c.state.dailyQuestRefresh, c.steadyNow.unsafeGet())
+                             : None;
     const std::int64_t drawnOn =
         std::int64_t(c.state.dailyQuestRefresh) - std::int64_t(c.content.questRefreshHours) * secondsPerHour;
-    if (drawnOn >= start.startedOn) return false;
+    if (drawnAt ? drawnAt.get() >= started.get() : drawnOn >= start.startedOn) return false;
     if (c.check->cameBack) return false;
     if (c.check->joinedLate) {
         requirePlausibleQuests(c.content.matchRules.limits, claim, c.state);
@@ -321,7 +389,8 @@ bool sameResults(const JsonNode& a, const JsonNode& b) {
 MatchCheck checkReportedMatch(
     const JsonFields& body, const std::string& userId, const MatchLimits& limits, std::int32_t timeLimitFrames,
     std::int64_t now, const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart,
-    const std::function<Option<WitnessedMatches::Found>(const std::string& room)>& findWitnessed) {
+    const std::function<Option<WitnessedMatches::Found>(const std::string& room)>& findWitnessed,
+    const Option<SteadyMoment>& steadyNow) {
     const std::string& text = body.text("inputs");
     const JsonNode& claimed = body.object("results").members();
     const std::int32_t rate = lockstep::DeterministicSessionConfig{}.simulationRate;
@@ -344,10 +413,10 @@ MatchCheck checkReportedMatch(
         return refused("match-credited", "its match was credited already", userId, nonceHash);
     // Before they are played, so that a report too early costs little.
     const std::int32_t lastStep = inputs.ticks.empty() ? 0 : inputs.ticks.back().tick;
-    if (now < earliestEnd(start.unsafeGet(), lastStep, rate))
+    if (earliestEnd(start.unsafeGet(), lastStep, rate, steadyNow).after(now, steadyNow))
         return refused("too-early",
-                       format("inputs of {0} steps from a match started at {1} cannot have been played by {2}",
-                              lastStep, start.unsafeGet().startedOn, now),
+                       format("inputs of {0} steps cannot have been played by {1}", lastStep,
+                              sinceStart(start.unsafeGet(), now, steadyNow)),
                        userId, nonceHash);
 
     const std::int32_t firstTick = inputs.ticks.empty() ? firstStep : inputs.ticks.front().tick;
@@ -422,10 +491,12 @@ StartedMatch requireCreditable(RouteContext& c) {
     const MatchCheck& check = *c.check;
     const auto start = check.nonceHash.empty() ? None : c.matches->find(c.userId, check.nonceHash);
     if ((check.refusal == "match-not-checked" || check.refusal == "match-not-witnessed") && start) {
-        const std::int64_t until = start.unsafeGet().startedOn +
-                                   longestMatchSeconds(c.content.matchRules.limits, c.settings.matchTimeLimitFrames) +
-                                   lateReportSeconds;
-        if (c.now > until)
+        const std::int64_t waits =
+            longestMatchSeconds(c.content.matchRules.limits, c.settings.matchTimeLimitFrames) + lateReportSeconds;
+        const auto started = startedOnThisBoot(start.unsafeGet(), c.steadyNow);
+        const bool over = started ? c.steadyNow.unsafeGet().ms - started.get() > waits * 1000
+                                  : c.now > start.unsafeGet().startedOn + waits;
+        if (over)
             refuse(c.userId, check.refusal == "match-not-witnessed" ? "unwitnessed-match" : "unverifiable-match",
                    check.reason + ", long after its end");
         logLine(LogSeverity::Info, format("Held back the match report of {0}: {1}", c.userId, check.reason));
@@ -434,18 +505,18 @@ StartedMatch requireCreditable(RouteContext& c) {
     if (!check.refusal.empty()) refuse(c.userId, check.refusal, check.reason);
     if (!start) refuse(c.userId, "unknown-match", "its start is forgotten");
     if (start.unsafeGet().credited) refuse(c.userId, "match-credited", "its match was credited already");
-    const std::int64_t playedUntil = earliestEnd(start.unsafeGet(), check.played.steps, check.played.rate);
-    if (c.now < playedUntil)
+    const EarliestEnd playedUntil = earliestEnd(start.unsafeGet(), check.played.steps, check.played.rate, c.steadyNow);
+    if (playedUntil.after(c.now, c.steadyNow))
         refuse(c.userId, "too-early",
-               format("a match of {0} steps started at {1} cannot have ended at {2}", check.played.steps,
-                      start.unsafeGet().startedOn, c.now));
+               format("a match of {0} steps cannot have ended by {1}", check.played.steps,
+                      sinceStart(start.unsafeGet(), c.now, c.steadyNow)));
     // A player plays one match at a time: matches played at once, as a client with no window can, pay once.
-    if (c.matches->overlapsCredited(start.unsafeGet(), playedUntil))
+    if (c.matches->overlapsCredited(start.unsafeGet(), playedUntil.wall, playedUntil.bootMs))
         refuse(c.userId, "overlapping-match",
                format("another match of the player's was under way between {0} and {1}", start.unsafeGet().startedOn,
-                      playedUntil));
+                      playedUntil.wall));
     requireAgreeingSlots(c, start.unsafeGet(), check);
-    c.matches->markCredited(c.userId, check.nonceHash, playedUntil);
+    c.matches->markCredited(c.userId, check.nonceHash, playedUntil.wall, playedUntil.bootMs);
     std::vector<ReportedSlot> slots;
     for (const SlotInputs& slot : check.slots)
         slots.push_back({c.userId, slot.owner.asString(), slot.firstSecond, slot.digestBytes()});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -73,12 +74,40 @@ private:
     std::map<std::string, Used, std::less<>> used_;
 };
 
+/// When each player's quests were last drawn in this run of the server, on the boot's clock, so that a report can tell
+/// whether they were drawn while its match was played whatever the wall clock did meanwhile. A draw is kept for
+/// `keptMs`, long after every match under way at it could have been reported; the oldest go first beyond
+/// `maxKept`. The caller holds the database's lock.
+class QuestDraws {
+public:
+    static constexpr std::int64_t keptMs = 2 * 60 * 60 * 1000;
+    static constexpr std::size_t maxKept = 1 << 20;
+
+    /// `userId`'s quests, which are due again at `refresh`, were drawn at `at`.
+    void drawn(const std::string& userId, std::uint32_t refresh, const SteadyMoment& at);
+    /// When `userId`'s quests that are due again at `refresh` were drawn, on the clock of `now`'s boot; none for a
+    /// draw of another boot, another draw, or one forgotten.
+    Option<std::int64_t> drawnAt(const std::string& userId, std::uint32_t refresh, const SteadyMoment& now) const;
+
+private:
+    struct Draw {
+        std::uint32_t refresh = 0;
+        std::int64_t ms = 0;
+    };
+    std::string boot_;
+    std::map<std::string, Draw, std::less<>> byUser_;
+    /// Each draw's moment and player, the oldest first; a player drawn again since has a later one too.
+    std::deque<std::pair<std::int64_t, std::string>> inOrder_;
+};
+
 /// The member of a started match's message that names the relay room of an online match.
 constexpr std::string_view relayRoomKey = "relayRoom";
 
-/// The start of `matched`, the message that `userId` was sent, at `now`: its nonce kept only as its hash, and of its
-/// session mode only the relay room of an online match, under `relayRoomKey`.
-StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now);
+/// The start of `matched`, the message that `userId` was sent, at `now` and at `steadyNow` on the clock of the server's
+/// boot: its nonce kept only as its hash, and of its session mode only the relay room of an online match, under
+/// `relayRoomKey`.
+StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, std::int64_t now,
+                          Option<SteadyMoment> steadyNow = None);
 
 /// Finds the match of a match-finished body by the nonce that `userId` joined it with in its "inputs", of the join in
 /// the player's name whose match the server started for it and, online, whose relay record is that of the match that
@@ -91,11 +120,13 @@ StartedMatch startedMatch(const std::string& userId, const JsonNode& matched, st
 /// cover, and a late start only for a player that the relay saw join late ("inputs-differ", "not-joined-late"); while
 /// the relay has not told of all of them the report is "match-not-witnessed". A report of a player whose slot's join
 /// the match refused when it was played again, as one of a made-up nonce, is refused ("join-refused"), and only that
-/// one. Throws `FieldException` for a body without "inputs" or "results".
+/// one. Throws `FieldException` for a body without "inputs" or "results". Whether the inputs could have been played
+/// by now is measured from a start on this boot of the machine on its clock, `steadyNow`, else on the wall clock.
 MatchCheck checkReportedMatch(
     const JsonFields& body, const std::string& userId, const MatchLimits& limits, std::int32_t timeLimitFrames,
     std::int64_t now, const std::function<Option<StartedMatch>(const std::string& nonceHash)>& findStart,
-    const std::function<Option<WitnessedMatches::Found>(const std::string& room)>& findWitnessed);
+    const std::function<Option<WitnessedMatches::Found>(const std::string& room)>& findWitnessed,
+    const Option<SteadyMoment>& steadyNow = None);
 
 /// Refuses the report unless its check passed, its start is still uncredited, the match could have ended by now in
 /// real time, no other credited match of the player's was under way meanwhile and the inputs it holds of each other
@@ -103,7 +134,9 @@ MatchCheck checkReportedMatch(
 /// start credited and keeps what the match gave for its other players, and the report's slots. An earlier credited
 /// report whose inputs of this player's slot differ from this one's is logged: it can no longer be refused. Each
 /// refusal is logged and throws `RefusedException` with its code; that of a late joiner's report before any other,
-/// or of a report that its relay has not told of yet, throws `NotYetException` until the match is long over. Gives the
+/// or of a report that its relay has not told of yet, throws `NotYetException` until the match is long over. Of a match
+/// that started on this boot of the machine, each of those times is measured on the boot's clock, which no step of the
+/// wall clock moves, even where the server restarted meanwhile; of one of another boot, on the wall clock. Gives the
 /// start as it was before it was credited.
 StartedMatch requireCreditable(RouteContext& c);
 
@@ -112,7 +145,8 @@ StartedMatch requireCreditable(RouteContext& c);
 /// joiner's report, whose match was not played from its start, is held to the bounds of its minutes instead. Gives
 /// whether the quests take the claimed progress: not when they were drawn anew since the match started, since the
 /// client counted those they replaced, nor for a player there from the start who came back, whose deeds before it
-/// came back the server cannot tell.
+/// came back the server cannot tell. For a match that started on this boot, whether the quests were drawn since is told
+/// on the boot's clock where `c.questDraws` kept the draw.
 bool requireQuestProgress(const RouteContext& c, const MatchClaim& claim, const StartedMatch& start);
 
 /// Whether two match results hold the same scores and the same figures for the same players, in whatever order.

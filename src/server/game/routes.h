@@ -10,6 +10,7 @@
 namespace server {
 
 struct MatchCheck;
+class QuestDraws;
 
 /// What a route handler works on: one player's state inside the transaction of one request.
 struct RouteContext {
@@ -26,6 +27,10 @@ struct RouteContext {
     StartedMatches* matches = nullptr;
     /// The check of a match report, made before its request runs; null for every other route.
     const MatchCheck* check = nullptr;
+    /// Now on the clock of the machine's boot, which no step of the wall clock moves; none while tests fix `now`.
+    Option<SteadyMoment> steadyNow;
+    /// When the players' quests were drawn in this run; null where the route only reads.
+    QuestDraws* questDraws = nullptr;
 };
 
 /// Gives the reply's JSON; the text "OK" is the acknowledgement.

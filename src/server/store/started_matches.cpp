@@ -53,8 +53,16 @@ CREATE INDEX reported_slots_by_reporter ON reported_slots (reporter);
 /// Who came first in a match without teams, whose results do not tell, for the players who joined it late.
 constexpr std::string_view firstPlaceColumn = "ALTER TABLE started_matches ADD COLUMN first_place TEXT";
 
-constexpr std::array<std::string_view, 5> migrations = {startedMatchesTable, campaignStageColumn, playedUntilColumn,
-                                                        reportedSlotsTable, firstPlaceColumn};
+/// When a match started, and when it could have ended at the soonest once credited, on the clock of the machine's
+/// boot named in `boot` (milliseconds since it), which no step of the wall clock moves.
+constexpr std::string_view bootColumns = R"(
+ALTER TABLE started_matches ADD COLUMN boot TEXT;
+ALTER TABLE started_matches ADD COLUMN boot_started_ms INTEGER;
+ALTER TABLE started_matches ADD COLUMN boot_played_until_ms INTEGER;
+)";
+
+constexpr std::array<std::string_view, 6> migrations = {startedMatchesTable, campaignStageColumn, playedUntilColumn,
+                                                        reportedSlotsTable,  firstPlaceColumn,    bootColumns};
 
 } // namespace
 
@@ -68,8 +76,8 @@ void StartedMatches::record(const StartedMatch& match) {
         detrix::CryptoHash::sha256({reinterpret_cast<const std::uint8_t*>(matched.data()), matched.size()});
     Statement insert(
         database_,
-        "INSERT INTO started_matches (user_id, nonce_hash, started_on, matched, match_key, campaign_stage) "
-        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, nonce_hash) DO NOTHING");
+        "INSERT INTO started_matches (user_id, nonce_hash, started_on, matched, match_key, campaign_stage, boot, "
+        "boot_started_ms) VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, nonce_hash) DO NOTHING");
     insert.bind(1, match.userId)
         .bind(2, match.nonceHash)
         .bind(3, match.startedOn)
@@ -79,6 +87,12 @@ void StartedMatches::record(const StartedMatch& match) {
         insert.bind(6, std::int64_t(match.campaignStage.unsafeGet()));
     else
         insert.bindNull(6);
+    if (match.steadyStart) {
+        insert.bind(7, match.steadyStart.unsafeGet().boot).bind(8, match.steadyStart.unsafeGet().ms);
+    } else {
+        insert.bindNull(7);
+        insert.bindNull(8);
+    }
     insert.run();
     Statement(database_,
               "DELETE FROM started_matches WHERE user_id = ?1 AND rowid NOT IN "
@@ -96,32 +110,48 @@ void StartedMatches::record(const StartedMatch& match) {
 
 Option<StartedMatch> StartedMatches::find(const std::string& userId, std::string_view nonceHash) {
     Statement query(database_,
-                    "SELECT started_on, matched, credited, results, steps, campaign_stage, first_place FROM "
-                    "started_matches "
-                    "WHERE user_id = ? AND nonce_hash = ?");
+                    "SELECT started_on, matched, credited, results, steps, campaign_stage, first_place, boot, "
+                    "boot_started_ms FROM started_matches WHERE user_id = ? AND nonce_hash = ?");
     query.bind(1, userId).bind(2, nonceHash);
     if (!query.step()) return None;
-    return some(StartedMatch{userId, std::string(nonceHash), query.integer(0), Json::Deserialize(query.text(1)),
-                             query.integer(2) != 0, query.isNull(3) ? JsonNode() : Json::Deserialize(query.text(3)),
-                             std::int32_t(query.integer(4)),
-                             query.isNull(5) ? None : some(std::uint32_t(query.integer(5))),
-                             query.isNull(6) ? std::string() : query.text(6)});
+    return some(StartedMatch{
+        userId, std::string(nonceHash), query.integer(0), Json::Deserialize(query.text(1)), query.integer(2) != 0,
+        query.isNull(3) ? JsonNode() : Json::Deserialize(query.text(3)), std::int32_t(query.integer(4)),
+        query.isNull(5) ? None : some(std::uint32_t(query.integer(5))), query.isNull(6) ? std::string() : query.text(6),
+        query.isNull(7) || query.isNull(8) ? None : some(SteadyMoment{query.text(7), query.integer(8)})});
 }
 
-void StartedMatches::markCredited(const std::string& userId, std::string_view nonceHash, std::int64_t playedUntil) {
-    Statement(database_,
-              "UPDATE started_matches SET credited = 1, played_until = ? WHERE user_id = ? AND nonce_hash = ?")
-        .bind(1, playedUntil)
-        .bind(2, userId)
-        .bind(3, nonceHash)
-        .run();
+void StartedMatches::markCredited(const std::string& userId, std::string_view nonceHash, std::int64_t playedUntil,
+                                  Option<std::int64_t> playedUntilBootMs) {
+    Statement update(database_,
+                     "UPDATE started_matches SET credited = 1, played_until = ?, boot_played_until_ms = ? WHERE "
+                     "user_id = ? AND nonce_hash = ?");
+    update.bind(1, playedUntil);
+    if (playedUntilBootMs)
+        update.bind(2, playedUntilBootMs.unsafeGet());
+    else
+        update.bindNull(2);
+    update.bind(3, userId).bind(4, nonceHash).run();
 }
 
-bool StartedMatches::overlapsCredited(const StartedMatch& match, std::int64_t playedUntil) {
+bool StartedMatches::overlapsCredited(const StartedMatch& match, std::int64_t playedUntil,
+                                      Option<std::int64_t> playedUntilBootMs) {
+    // Two matches of one boot compare on its clock, which a step of the wall clock between them does not move.
     Statement query(database_,
-                    "SELECT 1 FROM started_matches WHERE user_id = ? AND nonce_hash != ? AND credited = 1 AND "
-                    "played_until IS NOT NULL AND started_on < ? AND played_until > ? LIMIT 1");
+                    "SELECT 1 FROM started_matches WHERE user_id = ?1 AND nonce_hash != ?2 AND credited = 1 AND "
+                    "played_until IS NOT NULL AND CASE WHEN ?5 IS NOT NULL AND boot = ?5 AND boot_started_ms IS NOT "
+                    "NULL AND boot_played_until_ms IS NOT NULL THEN boot_started_ms < ?6 AND boot_played_until_ms > ?7 "
+                    "ELSE started_on < ?3 AND played_until > ?4 END LIMIT 1");
     query.bind(1, match.userId).bind(2, match.nonceHash).bind(3, playedUntil).bind(4, match.startedOn);
+    if (match.steadyStart && playedUntilBootMs) {
+        query.bind(5, match.steadyStart.unsafeGet().boot)
+            .bind(6, playedUntilBootMs.unsafeGet())
+            .bind(7, match.steadyStart.unsafeGet().ms);
+    } else {
+        query.bindNull(5);
+        query.bindNull(6);
+        query.bindNull(7);
+    }
     return query.step();
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/json/json_node.h"
 #include "server/base.h"
+#include "server/run_clock.h"
 #include "server/store/database.h"
 
 namespace server {
@@ -26,6 +27,8 @@ struct StartedMatch {
     Option<std::uint32_t> campaignStage;
     /// Of a mode without teams, once its results are kept: the player whom its standings put first; empty when none.
     std::string firstPlace;
+    /// When it started on the clock of the machine's boot; none for a start of a server that kept none.
+    Option<SteadyMoment> steadyStart;
 };
 
 /// What one credited report of a match held of one slot that a player joined: a digest for each whole second.
@@ -55,11 +58,15 @@ public:
     void record(const StartedMatch& match);
     /// None for a match never started for that player, or one forgotten since.
     Option<StartedMatch> find(const std::string& userId, std::string_view nonceHash);
-    /// Marks a start credited, its match played until `playedUntil` (seconds since the epoch) at the soonest.
-    void markCredited(const std::string& userId, std::string_view nonceHash, std::int64_t playedUntil);
+    /// Marks a start credited, its match played until `playedUntil` (seconds since the epoch) at the soonest, and
+    /// until `playedUntilBootMs` on the clock of the boot that it started in, where that is the boot of now.
+    void markCredited(const std::string& userId, std::string_view nonceHash, std::int64_t playedUntil,
+                      Option<std::int64_t> playedUntilBootMs = None);
     /// Whether another match of the same player that was credited was under way between the start of `match` and
-    /// `playedUntil`.
-    bool overlapsCredited(const StartedMatch& match, std::int64_t playedUntil);
+    /// `playedUntil`: on the clock of the boot that both started in, given `playedUntilBootMs` on it, else on the
+    /// wall clock.
+    bool overlapsCredited(const StartedMatch& match, std::int64_t playedUntil,
+                          Option<std::int64_t> playedUntilBootMs = None);
     /// Keeps what the match of `match` gave for each of its players' starts, and who came first in a mode without
     /// teams: the players who joined it late report inputs that do not go back to its start.
     void recordResults(const StartedMatch& match, const JsonNode& results, std::int32_t steps,

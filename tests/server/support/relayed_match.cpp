@@ -9,6 +9,7 @@
 #include "platform/lockstep/session/online/real_time.h"
 #include "platform/lockstep/session/replay/input_provider.h"
 #include "platform/relay/client/relay_client.h"
+#include "platform/relay/client/relay_listener.h"
 #include "platform/relay/client/room_communicator.h"
 #include "records/matched/matched.h"
 #include "server/local_server.h"
@@ -57,7 +58,21 @@ RelayedPlayer::RelayedPlayer(const Joined& player, const corvex::Endpoint& relay
     if (!state_->client.joinOrCreateRoom(textAt(player.matched, "sessionMode.roomId"), {.maxPlayers = maxPlayers},
                                          ticket && ticket->asText() ? *ticket->asText() : std::string()))
         throw std::runtime_error("the relay client is not in the lobby");
-    updateUntil({this}, [&] { return inRoom(); });
+    // A refusal leaves the client in the lobby, and says why.
+    struct Refusal : corvex::RelayListener {
+        std::string reason;
+        void onCreateRoomFailed(std::string_view why) override { reason = why; }
+        void onJoinRoomFailed(std::string_view why) override { reason = why; }
+    } refusal;
+    state_->client.addListener(refusal);
+    try {
+        updateUntil({this}, [&] { return inRoom() || state_->client.state() != corvex::ClientState::JoiningRoom; });
+    } catch (...) {
+        state_->client.removeListener(refusal);
+        throw;
+    }
+    state_->client.removeListener(refusal);
+    if (!inRoom()) throw std::runtime_error("the relay refused the room: " + refusal.reason);
 }
 
 RelayedPlayer::~RelayedPlayer() {

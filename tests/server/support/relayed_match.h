@@ -12,7 +12,8 @@ namespace server::testing {
 /// that `recordMatch` chooses for `moves`.
 class RelayedPlayer {
 public:
-    /// Connects to `relay` and enters the room, asking for one of `maxPlayers`, as a device asks for one of two.
+    /// Connects to `relay` and enters the room, asking for one of `maxPlayers`, as a device asks for one of two;
+    /// throws with the relay's reason when it refuses the room.
     RelayedPlayer(const Joined& player, const corvex::Endpoint& relay, std::uint32_t moves,
                   std::uint8_t maxPlayers = 2);
     ~RelayedPlayer();

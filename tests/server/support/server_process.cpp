@@ -72,4 +72,34 @@ void ServerProcess::kill9() { end(SIGKILL, 10); }
 
 int ServerProcess::stop() { return end(SIGTERM, 60); }
 
+ProcessPlayer::ProcessPlayer(const ServerProcess& server) : game("localhost", server.ports.game, server.caFile) {
+    (void)game.login();
+    line = std::make_unique<LineClient>("localhost", server.ports.friends, server.caFile);
+    line->send("auth", JsonObject{{"sessionToken", game.sessionToken},
+                                  {"status", "online"},
+                                  {"gameVersion", "1.0"},
+                                  {"clientPlatform", "devel"}});
+    if (line->waitFor("login", std::chrono::seconds(60)).isNull())
+        throw std::runtime_error("The friend service did not log the player in");
+}
+
+void ProcessPlayer::queue(std::string_view mode) {
+    line->send("start-single-matchmaking",
+               JsonObject{{"request", JsonObject{{"regions", JsonObject{{"eu", 25}}},
+                                                 {"gameModes", JsonList{std::string(mode)}},
+                                                 {"settings", JsonObject{{"pvpMode", false}}}}}});
+}
+
+JsonNode ProcessPlayer::matched() {
+    return at(line->waitFor("matchmaking-matched", std::chrono::seconds(60)), "data.response");
+}
+
+void ProcessPlayer::reconnect(const ServerProcess& server) {
+    GameClient again("localhost", server.ports.game, server.caFile);
+    again.sessionToken = game.sessionToken;
+    again.loginToken = game.loginToken;
+    again.userId = game.userId;
+    game = std::move(again);
+}
+
 } // namespace server::testing

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <sys/types.h>
+
+#include "server/friends/line_client.h"
+#include "server/support/server_fixture.h"
 
 namespace server::testing {
 
@@ -45,6 +49,20 @@ private:
 
     pid_t pid_ = 0;
     std::jthread reader_;
+};
+
+/// A player of a `stravelle-server` process, logged in to its friend service.
+struct ProcessPlayer {
+    GameClient game;
+    std::unique_ptr<LineClient> line;
+
+    explicit ProcessPlayer(const ServerProcess& server);
+    /// Asks the friend service for a match of `mode` in the region "eu".
+    void queue(std::string_view mode);
+    /// The matched message that the friend service sent.
+    JsonNode matched();
+    /// The same session, on the server that now runs on the data folder.
+    void reconnect(const ServerProcess& server);
 };
 
 } // namespace server::testing

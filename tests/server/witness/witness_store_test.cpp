@@ -108,37 +108,6 @@ TEST(WitnessStore, EveryRecordThatAKilledServerAcknowledgedIsInItsFile) {
                         kills);
 }
 
-/// A player of a `stravelle-server` process, logged in to its friend service.
-struct ProcessPlayer {
-    GameClient game;
-    std::unique_ptr<LineClient> line;
-
-    explicit ProcessPlayer(const ServerProcess& server) : game("localhost", server.ports.game, server.caFile) {
-        (void)game.login();
-        line = std::make_unique<LineClient>("localhost", server.ports.friends, server.caFile);
-        line->send("auth", JsonObject{{"sessionToken", game.sessionToken},
-                                      {"status", "online"},
-                                      {"gameVersion", "1.0"},
-                                      {"clientPlatform", "devel"}});
-        EXPECT_FALSE(line->waitFor("login", 60s).isNull());
-    }
-    void queue(std::string_view mode) {
-        line->send("start-single-matchmaking",
-                   JsonObject{{"request", JsonObject{{"regions", JsonObject{{"eu", 25}}},
-                                                     {"gameModes", JsonList{std::string(mode)}},
-                                                     {"settings", JsonObject{{"pvpMode", false}}}}}});
-    }
-    JsonNode matched() { return at(line->waitFor("matchmaking-matched", 60s), "data.response"); }
-    /// The same session, on the server that now runs on the data folder.
-    void reconnect(const ServerProcess& server) {
-        GameClient again("localhost", server.ports.game, server.caFile);
-        again.sessionToken = game.sessionToken;
-        again.loginToken = game.loginToken;
-        again.userId = game.userId;
-        game = std::move(again);
-    }
-};
-
 /// Two players play a matched match through a real relay, the server's own or one of its own; the first's report is
 /// credited, then the server is stopped or killed and started again, and the second's report is credited as well.
 TEST(WitnessStore, AReportOfAWitnessedMatchIsCreditedAfterTheServerStopsOrIsKilled) {
