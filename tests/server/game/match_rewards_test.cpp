@@ -1,6 +1,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "server/support/served_player.h"
 #include "server/support/server_fixture.h"
 #include "sim/values/byte_tools.h"
+#include "wall_clock/wall_clock_step.h"
 
 namespace server::testing {
 namespace {
@@ -303,6 +305,44 @@ TEST_F(MatchRewards, QuestsDrawnAnewInTheSecondThatTheMatchStartedTakeNothingOfI
     const JsonNode paid = json("match-finished", report);
     EXPECT_EQ(textAt(paid, "winStatus"), "won");
     EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests")), Json::Serialize(at(drawn, "quests")));
+}
+
+TEST_F(MatchRewards, QuestsDrawnAnewWhileTheMatchWasPlayedTakeNothingOfItsReportThoughTheWallClockSteppedBackBefore) {
+    // On the server's own clocks, which no fixed time stands in for: the time of day of this process, which the
+    // server reads, steps; the clock of the machine's boot does not. Stepped back at the end, however it ends.
+    struct Stepped {
+        std::chrono::milliseconds by{0};
+        void step(std::chrono::milliseconds more) {
+            support::stepWallClock(more);
+            by += more;
+        }
+        ~Stepped() { support::stepWallClock(-by); }
+    } clock;
+    // A day on, so that the quests drawn at the first login are due again.
+    clock.step(std::chrono::hours(24) + std::chrono::minutes(1));
+    const std::vector<DailyQuests> counted = {questsOf(client.login())};
+    JsonNode matched;
+    RecordedMatch played;
+    for (int launch = 0; launch < 8 && played.ticks.empty(); ++launch) {
+        matched = json("launch-campaign", {{"stage", 0u}});
+        try {
+            played = recordMatchThat(
+                client.userId, matched, [&](const RecordedMatch& match) { return wonAndShot(match, client.userId); },
+                counted);
+        } catch (const std::runtime_error&) {
+        }
+    }
+    ASSERT_FALSE(played.ticks.empty()) << "no launch of the first stage was won";
+    ASSERT_EQ(integerAt(played.questProgress.front(), "easy"), 1) << "the won match counts for the easy quest";
+    // Back by more than the match has run: the draw's seconds come before the start's.
+    clock.step(-std::chrono::seconds(30));
+    const JsonNode drawn = json("refresh-daily-quests");
+    // Once the match could have ended in real time.
+    std::this_thread::sleep_for(std::chrono::seconds(played.seconds()));
+    const JsonNode paid = json("match-finished", played.report(matched));
+    EXPECT_EQ(textAt(paid, "winStatus"), "won");
+    EXPECT_EQ(Json::Serialize(at(paid, "dailyQuests")), Json::Serialize(at(drawn, "quests")))
+        << "the client counted the quests that the new ones replaced";
 }
 
 TEST_F(MatchRewards, AReportSentAgainUnderItsIdGetsTheFirstReplyAndIsCreditedOnce) {
