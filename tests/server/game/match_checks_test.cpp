@@ -993,14 +993,7 @@ struct MatchedOnOwnRelays {
     }
     /// The reply to the report of `player` of `played` once the relay has told the server of all of it.
     static Reply report(Queued& player, const JsonNode& matched, const RecordedMatch& played) {
-        Reply reply;
-        support::eventually(
-            [&] {
-                reply = player.game.action("match-finished", played.report(matched));
-                return reply.status != 503;
-            },
-            std::chrono::minutes(1), std::chrono::milliseconds(200));
-        return reply;
+        return reportOnceWitnessed(player.game, matched, played);
     }
     /// Alpha's connection to `relay`, which asks for the room of the match with Alpha's ticket.
     corvex::test::TestPlayer& alphaEnters(corvex::test::Crowd& crowd, const corvex::Endpoint& relay) const {

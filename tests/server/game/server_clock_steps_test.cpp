@@ -13,7 +13,6 @@
 #include "server/support/server_fixture.h"
 #include "server/support/server_process.h"
 #include "server/support/witness_connection.h"
-#include "support/eventually.h"
 #include "wall_clock/wall_clock_step.h"
 
 namespace server::testing {
@@ -91,17 +90,8 @@ struct PairApart {
         second.leave();
         return played;
     }
-    /// The reply to the report of `player` of `played` once the relay has told the server of all of it, as a
-    /// client sends it again while the server answers that it cannot tell yet.
     static Reply report(ProcessPlayer& player, const JsonNode& matched, const RecordedMatch& played) {
-        Reply reply;
-        support::eventually(
-            [&] {
-                reply = player.game.action("match-finished", played.report(matched));
-                return reply.status != 503;
-            },
-            1min, 200ms);
-        return reply;
+        return reportOnceWitnessed(player.game, matched, played);
     }
 };
 

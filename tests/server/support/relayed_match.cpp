@@ -19,6 +19,7 @@
 #include "sim/state/events/event_handlers.h"
 #include "sim/systems/commands.h"
 #include "sim/systems/detrix_game.h"
+#include "support/eventually.h"
 
 namespace server::testing {
 
@@ -156,6 +157,17 @@ void updateUntil(const std::vector<RelayedPlayer*>& players, const std::function
         for (RelayedPlayer* player : players) player->update();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+Reply reportOnceWitnessed(GameClient& game, const JsonNode& matched, const RecordedMatch& played) {
+    Reply reply;
+    support::eventually(
+        [&] {
+            reply = game.action("match-finished", played.report(matched));
+            return reply.status != 503;
+        },
+        std::chrono::minutes(1), std::chrono::milliseconds(200));
+    return reply;
 }
 
 } // namespace server::testing

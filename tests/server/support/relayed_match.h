@@ -39,4 +39,12 @@ private:
 /// does not need.
 void updateUntil(const std::vector<RelayedPlayer*>& players, const std::function<bool()>& done);
 
+class GameClient;
+struct Reply;
+
+/// The reply to the report of `played` by `game`'s player, whose matched message was `matched`, once the relay has
+/// told the server of all of it: the relay tells of a match at most once a second, and the report is sent again while
+/// the server answers 503, as a client sends it again later.
+Reply reportOnceWitnessed(GameClient& game, const JsonNode& matched, const RecordedMatch& played);
+
 } // namespace server::testing

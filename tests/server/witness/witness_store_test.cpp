@@ -149,14 +149,7 @@ TEST(WitnessStore, AReportOfAWitnessedMatchIsCreditedAfterTheServerStopsOrIsKill
             first.leave();
             second.leave();
         }
-        // The relay tells of a match at most once a second: the report waits for it, as a client sends it again.
-        Reply credited;
-        support::eventually(
-            [&] {
-                credited = alpha.game.action("match-finished", ofAlpha.report(alphaMatched));
-                return credited.status != 503;
-            },
-            1min, 200ms);
+        const Reply credited = reportOnceWitnessed(alpha.game, alphaMatched, ofAlpha);
         ASSERT_EQ(credited.status, 200) << what << ": " << credited.body;
 
         const ServerPorts again{.relay = ownRelay ? 0 : -1, .witness = ownRelay ? -1 : server->ports.witness};
