@@ -29,6 +29,7 @@ std::vector<std::string> filesOf(const std::string& path) {
 /// What stands between the relay program's loop and its disks: a status file whose every write and rename takes 2 s,
 /// or a log whose reader has stalled, so that the pipe behind it is full.
 enum class SlowDisk { StatusFile, Log };
+void PrintTo(SlowDisk disk, std::ostream* out) { *out << (disk == SlowDisk::StatusFile ? "status file" : "log"); }
 
 class RelayDisks : public testing::TestWithParam<SlowDisk> {};
 
@@ -64,6 +65,10 @@ INSTANTIATE_TEST_SUITE_P(RelayProgram, RelayDisks, testing::Values(SlowDisk::Sta
 struct Stop {
     int signal;
     milliseconds eachWrite;
+
+    friend void PrintTo(const Stop& stop, std::ostream* out) {
+        *out << "signal " << stop.signal << ", " << stop.eachWrite.count() << " ms a write";
+    }
 };
 
 class RelayStop : public testing::TestWithParam<Stop> {};
