@@ -95,35 +95,32 @@ struct PairApart {
     }
 };
 
-/// The server's wall clock steps back mid-match, the relay's and the players' as they were: neither the too-early
-/// check nor the ticket of the next match may read the step.
-TEST(ServerClockSteps, BothPlayersAreCreditedAndSeatedForTheirNextMatchThoughTheServersWallClockStepsBack) {
-    std::signal(SIGPIPE, SIG_IGN);
-    for (const std::chrono::seconds step : {-5s, -30s, -600s}) {
-        const std::string what = format("the server's wall clock stepped {0} s", step.count());
-        PairApart pair;
-        const PlayedPair first = pair.play([&] { pair.server.clock.step(step); });
-        const Reply alphas = PairApart::report(pair.alpha, first.alphaMatched, first.ofAlpha);
-        EXPECT_EQ(alphas.status, 200) << what << ": " << alphas.body;
-        const Reply bravos = PairApart::report(pair.bravo, first.bravoMatched, first.ofBravo);
-        EXPECT_EQ(bravos.status, 200) << what << ": " << bravos.body;
+/// The server's wall clock steps back mid-match by the parameter's seconds, the relay's and the players' as they
+/// were: neither the too-early check nor the ticket of the next match may read the step.
+class ServerClockStepBack : public ::testing::TestWithParam<int> {};
 
-        // Matched again at once, on the stepped clock: seated by the relay, played and credited.
-        PlayedPair next;
-        try {
-            next = pair.play();
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << what << ", the next match: " << error.what();
-            continue;
-        }
-        const Reply alphaNext = PairApart::report(pair.alpha, next.alphaMatched, next.ofAlpha);
-        EXPECT_EQ(alphaNext.status, 200) << what << ", the next match: " << alphaNext.body;
-        const Reply bravoNext = PairApart::report(pair.bravo, next.bravoMatched, next.ofBravo);
-        EXPECT_EQ(bravoNext.status, 200) << what << ", the next match: " << bravoNext.body;
-        std::cout << format("Server's wall clock stepped {0} s mid-match: {1} {2}, the next match {3} {4}\n",
-                            step.count(), alphas.status, bravos.status, alphaNext.status, bravoNext.status);
-    }
+TEST_P(ServerClockStepBack, LeavesBothPlayersCreditedAndSeatedForTheirNextMatch) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::chrono::seconds step(GetParam());
+    PairApart pair;
+    const PlayedPair first = pair.play([&] { pair.server.clock.step(step); });
+    const Reply alphas = PairApart::report(pair.alpha, first.alphaMatched, first.ofAlpha);
+    EXPECT_EQ(alphas.status, 200) << alphas.body;
+    const Reply bravos = PairApart::report(pair.bravo, first.bravoMatched, first.ofBravo);
+    EXPECT_EQ(bravos.status, 200) << bravos.body;
+
+    // Matched again at once, on the stepped clock: seated by the relay, played and credited.
+    const PlayedPair next = pair.play();
+    const Reply alphaNext = PairApart::report(pair.alpha, next.alphaMatched, next.ofAlpha);
+    EXPECT_EQ(alphaNext.status, 200) << "the next match: " << alphaNext.body;
+    const Reply bravoNext = PairApart::report(pair.bravo, next.bravoMatched, next.ofBravo);
+    EXPECT_EQ(bravoNext.status, 200) << "the next match: " << bravoNext.body;
+    std::cout << format("Server's wall clock stepped {0} s mid-match: {1} {2}, the next match {3} {4}\n", step.count(),
+                        alphas.status, bravos.status, alphaNext.status, bravoNext.status);
 }
+
+INSTANTIATE_TEST_SUITE_P(ServerClockSteps, ServerClockStepBack, ::testing::Values(-5, -30, -600),
+                         [](const ::testing::TestParamInfo<int>& info) { return format("By{0}Seconds", -info.param); });
 
 /// The server's wall clock steps back mid-match, and the server is stopped and started again before the reports come:
 /// the new run reads on from what the old one kept of the match's start on the machine's steady clock.
