@@ -1,5 +1,4 @@
 #include "game/character/animations/character_animator.h"
-
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/support/game_test.h"
 #include "platform/engine/skeleton/skeleton_animation.h"
@@ -32,7 +31,8 @@ CharacterAnimationsBinding:
 children:
   Skeleton:
     SkeletonAnimation: {skeletonData: skeletons/characters/marlo}
-)")->getComponent<Binding>();
+)")
+                               ->getComponent<Binding>();
     PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
     CharacterAnimator animator{*body, create<Material>(), particles};
 };

@@ -76,7 +76,8 @@ TEST_F(Economy, AWheelPrizeGivesItsAmountOfItsOwnKind) {
         {R"({"type": "doubler", "amount": 3})", {.doublers = 3}},
         {R"({"type": "skin-token", "amount": 2})", {.skinTokens = 2}},
     };
-    for (const auto& [json, expected] : cases) EXPECT_EQ(parsed(WofReward::parser(), json).toRewards(), expected) << json;
+    for (const auto& [json, expected] : cases)
+        EXPECT_EQ(parsed(WofReward::parser(), json).toRewards(), expected) << json;
 }
 
 TEST_F(Economy, ChestKeysDependOnVipAndStopAtZero) {
