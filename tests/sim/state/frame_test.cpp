@@ -1,3 +1,4 @@
+#include "platform/lockstep/navigation/nav_mesh_agent.h"
 #include "sim/data/match/runtime_player.h"
 #include "sim/state/signals/physics_system_base.h"
 #include "sim/state/signals/signals.h"
@@ -194,6 +195,55 @@ TEST_F(FrameTest, ContactsReachTheSignalsOfTheirKinds) {
     f.DestroyItem(&item);
     physics.Update(f);
     EXPECT_THAT(system.calls, testing::IsEmpty());
+}
+
+struct Navigator : SystemBase,
+                   ISignalOnNavMeshTargetReached,
+                   ISignalOnNavMeshUpdateSteering,
+                   ISignalOnNavMeshUpdateAvoidance {
+    void Update(Frame&) override {}
+    void OnNavMeshTargetReached(Frame&, NavMeshAgent& agent, Entity& entity) override {
+        calls->push_back(format("{0} reached, {1}", RuntimeIndex(), entity.Type()));
+        EXPECT_EQ(agent.target, FPVector2(3, 0));
+        agent.hasTarget = false;
+    }
+    void OnNavMeshUpdateSteering(Frame&, NavMeshAgent&, Entity& entity, NavMeshSteeringData& data) override {
+        calls->push_back(format("{0} steers {1}", RuntimeIndex(), entity.Type()));
+        data.desiredVelocity.x += 1;
+    }
+    void OnNavMeshUpdateAvoidance(Frame&, NavMeshAgent&, Entity& a, NavMeshAgent&, Entity& b,
+                                  NavMeshAvoidanceData& data) override {
+        calls->push_back(format("{0} parts {1} from {2}", RuntimeIndex(), a.Type(), b.Type()));
+        data.ignoreDefault = true;
+    }
+
+    std::vector<std::string>* calls = nullptr;
+};
+
+// No system of the game's list walks the mesh, so nothing raises these here; a system that does reaches the rules.
+TEST_F(FrameTest, NavigationSignalsReachTheEnabledReceiversInOrderWithWhatTheyChange) {
+    std::vector<std::string> calls;
+    std::vector<Navigator*> navigators;
+    for (int i = 0; i < 3; ++i) (navigators.push_back(&addSystem<Navigator>()), navigators.back()->calls = &calls);
+    Frame& f = start();
+    const int32_t first = navigators[0]->RuntimeIndex(), last = navigators[2]->RuntimeIndex();
+    f.SystemDisable(navigators[1]->RuntimeIndex());
+    Item& item = *f.CreateItem();
+    Character& character = spawn(1);
+
+    NavMeshAgent agent{.target = {3, 0}, .hasTarget = true}, other;
+    f.Signals().OnNavMeshTargetReached(agent, item);
+    NavMeshSteeringData steering;
+    f.Signals().OnNavMeshUpdateSteering(agent, character, steering);
+    NavMeshAvoidanceData avoidance;
+    f.Signals().OnNavMeshUpdateAvoidance(agent, character, other, item, avoidance);
+    EXPECT_THAT(calls, ElementsAre(format("{0} reached, Item", first), format("{0} reached, Item", last),
+                                   format("{0} steers Character", first), format("{0} steers Character", last),
+                                   format("{0} parts Character from Item", first),
+                                   format("{0} parts Character from Item", last)));
+    EXPECT_FALSE(agent.hasTarget);
+    EXPECT_EQ(steering.desiredVelocity.x, 2);
+    EXPECT_TRUE(avoidance.ignoreDefault);
 }
 
 TEST_F(FrameTest, AResetKeepsOnlyWinsExperienceAndTheGenerator) {

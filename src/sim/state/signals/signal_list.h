@@ -93,4 +93,12 @@
     X(OnCollisionDynamicItemMob, Item&, Mob&, DynamicCollisionInfo)                                   \
     X(OnTriggerDynamicItemMob, Item&, Mob&, DynamicCollisionInfo)
 
-#define DETRIX_SIGNALS(X) DETRIX_GAME_SIGNALS(X) DETRIX_LIFECYCLE_SIGNALS(X) DETRIX_CONTACT_SIGNALS(X)
+/// Raised by a navigation-mesh agent system, which is not among the game's systems: the agent and its entity, then what
+/// a receiver may change. Avoidance names both agents of the pair.
+#define DETRIX_NAVIGATION_SIGNALS(X)                                         \
+    X(OnNavMeshTargetReached, NavMeshAgent&, Entity&)                        \
+    X(OnNavMeshUpdateSteering, NavMeshAgent&, Entity&, NavMeshSteeringData&) \
+    X(OnNavMeshUpdateAvoidance, NavMeshAgent&, Entity&, NavMeshAgent&, Entity&, NavMeshAvoidanceData&)
+
+#define DETRIX_SIGNALS(X) \
+    DETRIX_GAME_SIGNALS(X) DETRIX_LIFECYCLE_SIGNALS(X) DETRIX_CONTACT_SIGNALS(X) DETRIX_NAVIGATION_SIGNALS(X)

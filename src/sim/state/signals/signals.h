@@ -13,6 +13,9 @@
 namespace lockstep {
 class Command;
 struct DynamicBody;
+struct NavMeshAgent;
+struct NavMeshSteeringData;
+struct NavMeshAvoidanceData;
 } // namespace lockstep
 
 namespace detrix {
