@@ -34,6 +34,8 @@ constexpr const char* keyExchangeGroups = "X25519:P-256";
 constexpr std::uint64_t wakeKey = 1;
 /// The listening sockets' keys, one for each address, above those of the connections.
 constexpr std::uint64_t listenKeys = std::uint64_t(1) << 63;
+/// Tries for a port free at every address, when the system picks it.
+constexpr int maxPortPicks = 32;
 
 /// A listening socket on `host`:`port`, non-blocking. Throws `InvalidOperationException`.
 int listenOn(const std::string& host, int port) {
@@ -380,15 +382,21 @@ TlsAcceptor::TlsAcceptor(std::shared_ptr<SSL_CTX> context, const Options& option
     state.ready = std::move(ready);
     state.slots = AddressSlots::make(options.maxPerAddress);
 
-    // The further addresses take the port that the first got, so that one port serves them all.
-    try {
-        state.listeners.push_back(listenOn(options.host, options.port));
-        state.port = localPort(state.listeners.front());
-        for (const std::string& host : options.alsoHosts) state.listeners.push_back(listenOn(host, state.port));
-    } catch (...) {
-        for (const int socket : state.listeners) ::close(socket);
-        state.listeners.clear();
-        throw;
+    // The further addresses take the port that the first got, so that one port serves them all. A port that the
+    // system picks is free at the first address alone: another program's socket may hold it at a further one, and
+    // then the system picks again.
+    for (int picks = 1;; ++picks) {
+        try {
+            state.listeners.push_back(listenOn(options.host, options.port));
+            state.port = localPort(state.listeners.front());
+            for (const std::string& host : options.alsoHosts) state.listeners.push_back(listenOn(host, state.port));
+            break;
+        } catch (...) {
+            const bool furtherAddressFailed = !state.listeners.empty();
+            for (const int socket : state.listeners) ::close(socket);
+            state.listeners.clear();
+            if (options.port != 0 || !furtherAddressFailed || picks == maxPortPicks) throw;
+        }
     }
     state.poller = epoll_create1(EPOLL_CLOEXEC);
     state.wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);

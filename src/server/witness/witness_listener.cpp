@@ -41,6 +41,8 @@ constexpr std::size_t closingsLoggedAMinute = 8;
 constexpr auto closingsWindow = std::chrono::minutes(1);
 /// The longest wait for a connection to say something, in milliseconds, so that the listener sees when to stop.
 constexpr int pollMs = 200;
+/// Tries for a port free at every address, when the system picks it.
+constexpr int maxPortPicks = 32;
 
 void setTimeout(int socket, double seconds) {
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::duration<double>(seconds));
@@ -400,20 +402,27 @@ WitnessListener::WitnessListener(const std::string& host, int port, std::string 
             .count();
     };
     state_->limits = limits;
-    // The further addresses take the port that the first got, so that one port serves them all.
-    try {
-        in_addr first{};
-        state_->listening.push_back(listenOn(host, port, first));
-        state_->port = localPort(state_->listening.front());
-        for (const std::string& other : alsoHosts) {
-            in_addr address{};
-            // The system would refuse a second socket at the same address and port.
-            if (::inet_pton(AF_INET, other.c_str(), &address) == 1 && address.s_addr == first.s_addr) continue;
-            state_->listening.push_back(listenOn(other, state_->port, address));
+    // The further addresses take the port that the first got, so that one port serves them all. A port that the
+    // system picks is free at the first address alone: another program's socket may hold it at a further one, and
+    // then the system picks again.
+    for (int picks = 1;; ++picks) {
+        try {
+            in_addr first{};
+            state_->listening.push_back(listenOn(host, port, first));
+            state_->port = localPort(state_->listening.front());
+            for (const std::string& other : alsoHosts) {
+                in_addr address{};
+                // The system would refuse a second socket at the same address and port.
+                if (::inet_pton(AF_INET, other.c_str(), &address) == 1 && address.s_addr == first.s_addr) continue;
+                state_->listening.push_back(listenOn(other, state_->port, address));
+            }
+            break;
+        } catch (...) {
+            const bool furtherAddressFailed = !state_->listening.empty();
+            for (const int socket : state_->listening) ::close(socket);
+            state_->listening.clear();
+            if (port != 0 || !furtherAddressFailed || picks == maxPortPicks) throw;
         }
-    } catch (...) {
-        for (const int socket : state_->listening) ::close(socket);
-        throw;
     }
     state_->acceptor = std::thread([state = state_] { state->listen(state); });
 }

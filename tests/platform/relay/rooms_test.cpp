@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <sys/socket.h>
 
 #include "platform/relay/client/udp_pinger.h"
 #include "platform/relay/server/relay_server.h"
@@ -6,6 +7,7 @@
 #include "platform/relay/support/lossy_proxy.h"
 #include "platform/relay/support/test_player.h"
 #include "support/log_capture.h"
+#include "support/own_network.h"
 
 namespace corvex::test {
 namespace {
@@ -112,6 +114,19 @@ TEST(Regions, AreAtEachAddressOfARelayOnSeveralWhosePlayersMeetInOneRoom) {
     }
     // The same address twice is listened on once.
     EXPECT_NO_THROW(RelayServerThread({.bind = {"127.0.0.1", 0}, .alsoHosts = {"127.0.0.1"}, .logEvents = false}));
+}
+
+// The port that the system picks at the named address may be another program's on the loopback: then the relay takes
+// another. Here the system has two ports to pick from, and the loopback holds one of them.
+TEST(Regions, ARelayOnAnAddressAndTheLoopbackTakesAPortFreeAtBoth) {
+    const auto taken = support::portsTakenBeside(SOCK_DGRAM, 40000, 40000, 40001, 16, [] {
+        return RelayServerThread({.bind = {"127.0.0.2", 0}, .alsoHosts = {"127.0.0.1"}, .logEvents = false})
+            .endpoint()
+            .port;
+    });
+    if (!taken.isolated) GTEST_SKIP() << "this process may not make a network of its own";
+    ASSERT_EQ(taken.failure, "");
+    EXPECT_THAT(taken.ports, testing::Each(40001));
 }
 
 TEST(Regions, AreAtEachAddressOfARelayOnEveryAddressWhichAnswersFromTheOneDialled) {

@@ -7,14 +7,16 @@
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <openssl/ssl.h>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "server/support/echo_listener.h"
 #include "server/support/server_fixture.h"
 #include "support/eventually.h"
+#include "support/own_network.h"
 
 namespace server::testing {
 namespace {
@@ -46,6 +48,22 @@ TEST(TlsListener, AStopClosesAConnectionWhoseSocketItShutWithoutABrokenPipeSigna
             ::_exit(0);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The port that the system picks at the named address may be another program's on the loopback: then the listener
+// takes another. Here the system picks a listener's port from four, and the loopback holds one of them.
+TEST(TlsListener, OnAnAddressAndTheLoopbackTakesAPortFreeAtBoth) {
+    const DataDir data;
+    const CertificateFiles certificates = ensureCertificates(data.path());
+    // A listener's port comes from the odd ones of the range's lower half.
+    const auto taken = support::portsTakenBeside(SOCK_STREAM, 40001, 40000, 40015, 24, [&] {
+        return TlsListener(certificates, {.host = "127.0.0.2", .alsoHosts = {"127.0.0.1"}}, EchoListener::echoByte)
+            .port();
+    });
+    if (!taken.isolated) GTEST_SKIP() << "this process may not make a network of its own";
+    ASSERT_EQ(taken.failure, "");
+    EXPECT_THAT(taken.ports,
+                ::testing::Each(::testing::AllOf(::testing::Ge(40000), ::testing::Le(40015), ::testing::Ne(40001))));
 }
 
 TEST(TlsListener, SilentConnectionsNeitherTakeThePlacesNorStayPastTheHandshakeDeadline) {

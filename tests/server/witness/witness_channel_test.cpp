@@ -24,6 +24,7 @@
 #include "server/witness/witness_listener.h"
 #include "support/eventually.h"
 #include "support/log_capture.h"
+#include "support/own_network.h"
 
 namespace server::testing {
 namespace {
@@ -94,6 +95,20 @@ TEST(WitnessChannel, ARelayWhoseServerIsAwayLetsTheOldestRoomsGoBeyondWhatItKeep
         ADD_FAILURE() << "handed in " << at << ": " << heard.records[at].room;
         break;
     }
+}
+
+// The port that the system picks at the named address may be another program's on the loopback: then the listener
+// takes another. Here the system picks a listener's port from four, the odd ones of its range's lower half, and the
+// loopback holds one of them.
+TEST(WitnessChannel, OnAnAddressAndTheLoopbackTakesAPortFreeAtBoth) {
+    Heard heard;
+    const auto taken = support::portsTakenBeside(SOCK_STREAM, 40001, 40000, 40015, 24, [&] {
+        return WitnessListener("127.0.0.2", 0, std::string(secret), heard.hear(), {}, {}, {"127.0.0.1"}).port();
+    });
+    if (!taken.isolated) GTEST_SKIP() << "this process may not make a network of its own";
+    ASSERT_EQ(taken.failure, "");
+    EXPECT_THAT(taken.ports,
+                ::testing::Each(::testing::AllOf(::testing::Ge(40000), ::testing::Le(40015), ::testing::Ne(40001))));
 }
 
 TEST(WitnessChannel, ARecordSignedWithAnotherSecretIsNeverTaken) {

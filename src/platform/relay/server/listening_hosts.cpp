@@ -7,6 +7,22 @@ namespace corvex {
 ListeningHosts::ListeningHosts(const Endpoint& at, const std::vector<std::string>& alsoHosts, std::size_t connections,
                                int silenceMs)
     : perHost_(std::max<std::size_t>(connections, 1)) {
+    // A port that the system picks is free at the first address alone: another program's socket may hold it at a
+    // further one, and then the system picks again.
+    for (int picks = 1;; ++picks) {
+        try {
+            listenAll(at, alsoHosts, silenceMs);
+            break;
+        } catch (const Exception&) {
+            const bool furtherAddressFailed = !hosts_.empty();
+            hosts_.clear();
+            if (at.port != 0 || !furtherAddressFailed || picks == maxPortPicks) throw;
+        }
+    }
+    for (const auto& host : hosts_) waited_.push_back(host.get());
+}
+
+void ListeningHosts::listenAll(const Endpoint& at, const std::vector<std::string>& alsoHosts, int silenceMs) {
     hosts_.push_back(wire::Host::listen(at, perHost_, silenceMs));
     const std::uint16_t port = hosts_.front()->port();
     std::vector<std::uint32_t> addresses{UdpSocket::Address::of(at).ip};
@@ -20,7 +36,6 @@ ListeningHosts::ListeningHosts(const Endpoint& at, const std::vector<std::string
         addresses.push_back(address);
         hosts_.push_back(wire::Host::listen(endpoint, perHost_, silenceMs));
     }
-    for (const auto& host : hosts_) waited_.push_back(host.get());
 }
 
 void ListeningHosts::flush() {

@@ -17,7 +17,8 @@ namespace corvex {
 class ListeningHosts {
 public:
     /// On `at`, then on each of `alsoHosts` at the port that `at` got; one that names the address of `at` again, or
-    /// any when `at` is every address, is left out. Throws `Exception` when one cannot listen.
+    /// any when `at` is every address, is left out. With port 0, a port that one of `alsoHosts` cannot take is given
+    /// up for another. Throws `Exception` when one cannot listen.
     ListeningHosts(const Endpoint& at, const std::vector<std::string>& alsoHosts, std::size_t connections,
                    int silenceMs);
 
@@ -60,6 +61,10 @@ public:
     bool nextEvent(wire::HostEvent& event);
 
 private:
+    /// Tries for a port free at every address.
+    static constexpr int maxPortPicks = 32;
+
+    void listenAll(const Endpoint& at, const std::vector<std::string>& alsoHosts, int silenceMs);
     wire::Host& hostOf(wire::ConnectionId connection) const { return *hosts_.at(connection / perHost_); }
     wire::ConnectionId local(wire::ConnectionId connection) const { return connection % perHost_; }
 
