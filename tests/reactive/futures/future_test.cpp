@@ -174,6 +174,34 @@ TEST_F(FutureTest, OperatorsKeepTheKindOfTheirSource) {
     EXPECT_EQ(describe(all(pending)), "A3 A4 A0 A2 A0 A4");
 }
 
+// Each value keeps the place of its input, whatever the order of their arrivals.
+TEST_F(FutureTest, SequenceKeepsEachValueInThePlaceOfItsInput) {
+    std::array<Promise<int>, 3> promises;
+    std::vector<Future<int>> inputs;
+    for (auto& each : promises) inputs.push_back(Future<>::async(each));
+    const auto all = Futures::sequence(inputs);
+    for (const int index : {2, 0, 1}) promises.at(index).complete(index + 1);
+    EXPECT_EQ(all.value(), some(std::vector{1, 2, 3}));
+}
+
+// The plain helpers refuse a second value as the promise does; the tried ones leave the first in place.
+TEST_F(FutureTest, PromiseHelpersCompleteOnceOrTry) {
+    Promise<Outcome> outcome;
+    const auto future = Future<>::async(outcome);
+    PromiseExts::completeSuccess(outcome, 5);
+    EXPECT_THROW(PromiseExts::completeSuccess(outcome, 6), IllegalStateException);
+    EXPECT_THROW(PromiseExts::completeError(outcome, "late"), IllegalStateException);
+    EXPECT_NO_THROW(PromiseExts::tryCompleteError(outcome, "late"));
+    EXPECT_NO_THROW(PromiseExts::tryCompleteSuccess(outcome, 7));
+    EXPECT_EQ(future.value(), some(Outcome::Right(5)));
+
+    Promise<Try<int>> attempt;
+    const auto failed = Future<>::async(attempt);
+    const auto error = std::make_exception_ptr(Exception("no"));
+    PromiseExts::completeError(attempt, error);
+    EXPECT_EQ(failed.value().get().unsafeException(), error) << "the very exception";
+}
+
 TEST_F(FutureTest, SequenceKeepsTheInputsOrderAndRacesTheArrivals) {
     const std::vector inputs{pending, other};
     const auto all = Futures::sequence(inputs);
@@ -228,6 +256,8 @@ TEST_F(FutureTest, NestedValuesTurnInsideOut) {
     const Cancellable cancellable(Future<Either<Cancelled, int>>::successful(Cancelled()), [] { return true; });
     EXPECT_EQ(cancellable.asNonCancellable().type(), FutureType::Unfulfilled);
     EXPECT_TRUE(cancellable.map([](const auto&) { return 1; }).cancel());
+    EXPECT_FALSE(Cancellable(two, [] { return false; }).cancel()) << "nothing left to call off";
+    EXPECT_EQ(hashOf(Cancelled()), 584154);
 }
 
 TEST_F(FutureTest, ViewsOfAFuture) {

@@ -1,5 +1,6 @@
 #include <thread>
 
+#include "platform/engine/content/resources.h"
 #include "platform/engine/scene/lifecycle.h"
 #include "platform/engine/system/application.h"
 #include "support/allocations.h"
@@ -198,8 +199,11 @@ TEST_F(RoutinesTest, PostRenderActionsCountTheCamerasRenders) {
     auto& camera = SceneNode::create()->transform();
     ASync::NextPostRender(camera, 2, [&] { note("second"); });
     ASync::NextPostRender(camera, [&] { note("first"); });
-    for (int render = 0; render < 3; ++render) Lifecycle::postRender(camera.node());
-    EXPECT_EQ(heard(), "first second");
+    // Render by render: the first after one, the second after two, then nothing.
+    for (const char* expected : {"first", "second", ""}) {
+        Lifecycle::postRender(camera.node());
+        EXPECT_EQ(heard(), expected);
+    }
 }
 
 TEST_F(RoutinesTest, ACollectionIsSpreadOverPauses) {
@@ -239,6 +243,18 @@ TEST_F(RoutinesTest, AJoinedOperationWaitsForEachInTurn) {
     start(joined->yieldInstruction(), "again");
     EXPECT_EQ(heard(), "fake0 joined2 again2");
     EXPECT_TRUE(std::isnan(IAsyncOperationExts::join({})->progress()));
+
+    // A request that is done counts whole, whatever figure the engine gives it; the priority is the first one's.
+    const auto request = std::make_shared<ResourceRequest>();
+    const auto loading = std::make_shared<AsyncOperation>();
+    request->complete();
+    request->setProgress(0.2f);
+    request->priority = 3;
+    loading->setProgress(0.5f);
+    const auto both = IAsyncOperationExts::join(
+        {std::make_shared<WrappedResourceRequest>(request), std::make_shared<WrappedAsyncOperation>(loading)});
+    EXPECT_EQ(both->progress(), 0.75f);
+    EXPECT_EQ(both->priority(), 3);
 }
 
 TEST_F(RoutinesTest, TheRuntimeLogsToTheEngineAndDrainsOtherThreadsWorkEachFrame) {

@@ -56,8 +56,12 @@ TEST_F(TimeTest, ADelayFollowsItsClock) {
     const auto node = SceneNode::create();
     TimeContext::playMode()->withBehaviour(node)->after(ticks(1), stamping("hosted"));
     destroy(node);
+    // Given no clock, a future's delay takes the scaled game time.
+    Futures::delay(ticks(2)).onComplete(stamping("future"));
     tick(5);
-    EXPECT_EQ(heard(), "now0 fixed0.02 soon1 unscaled2 scaled4");
+    EXPECT_EQ(heard(), "now0 fixed0.02 soon1 unscaled2 scaled4 future4");
+    EXPECT_FLOAT_EQ(TimeScaleExts::delta(TimeScale::UnscaledTime), TimeScaleExts::delta(TimeScale::Realtime));
+    EXPECT_FLOAT_EQ(TimeScaleExts::delta(TimeScale::Kestrum) * 2, TimeScaleExts::delta(TimeScale::UnscaledTime));
     EXPECT_THROW(TimeScaleExts::now(static_cast<TimeScale>(4)), ArgumentOutOfRangeException);
 }
 
@@ -116,9 +120,10 @@ TEST_F(TimeTest, ARoutineWaitsForAFutureUntilItsDeadline) {
     const auto late = Futures::delayFrames(4);
     Futures::fromFrameRoutine(waitFor(frameRoutineWait(late))).onComplete(stamping("value"));
     Futures::fromFrameRoutine(waitFor(frameRoutineWait(late, ticks(2)))).onComplete(stamping("deadline"));
+    Futures::fromFrameRoutine(waitFor(frameRoutineWait(late, ticks(6)))).onComplete(stamping("early"));
     Futures::fromFrameRoutine(Routine()).onComplete(stamping("empty"));
-    tick(5);
-    EXPECT_EQ(heard(), "empty0 deadline2 value4");
+    tick(7);
+    EXPECT_EQ(heard(), "empty0 deadline2 value4 early4");
 }
 
 TEST_F(TimeTest, TimedFutures) {
