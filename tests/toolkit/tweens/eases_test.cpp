@@ -142,6 +142,9 @@ TEST(Eases, APunchSwingsThroughItsSegmentsAndSettles) {
         {1, 2, {1 / 3.f, 2 / 3.f}, {1, 0}},
         {2, 1, {1 / 3.f, 2 / 3.f}, {1, 0}},
         {3, 0.5f, {1 / 6.f, 1 / 3.f, 1 / 2.f}, {1, -0.5f, 0}},
+        // The elasticity is held within 0 and 1: no swing back at all, or no more than the swing forth.
+        {3, -1, {1 / 6.f, 1 / 3.f, 1 / 2.f}, {1, 0, 0}},
+        {5, 2, {1 / 15.f, 2 / 15.f, 3 / 15.f, 4 / 15.f, 5 / 15.f}, {1, -1, 0.8f, -0.6f, 0}},
         {10, 1, {}, {1, -1, 0.9f, -0.8f, 0.7f, -0.6f, 0.5f, -0.4f, 0.3f, 0}},
     };
     for (const auto& [vibrato, elasticity, lengths, ends] : cases) {

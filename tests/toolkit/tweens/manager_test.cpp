@@ -72,6 +72,61 @@ TEST_F(Managers, TimeLeftOverAtTheEndGoesIntoTheNextPass) {
     EXPECT_FALSE(yoyo->forwards);
 }
 
+TEST_F(Managers, ARelativeTweenAddsItsChangeOnEveryPassOfALoop) {
+    float total = 0;
+    const auto tweener = std::make_shared<Tweener<float, Unit>>(
+        TweenOps::tween(TweenOps::float_, 0.f, 10.f, true, Eases::linear, 1), Unit(),
+        [&](const float& change, const Unit&, bool) { total += change; });
+    const auto thrice = TweenManagerExts::managed(tweener, TweenManager::Loop::times(3));
+    thrice->play();
+    for (const float expected : {5.f, 10.f, 15.f, 20.f, 25.f, 30.f}) {
+        thrice->update(0.5f);
+        EXPECT_FLOAT_EQ(total, expected) << "the jump back to the start of each pass undoes nothing";
+    }
+}
+
+TEST_F(Managers, PlayOrRewindAfterTheEndStartsAllPassesAfresh) {
+    const std::pair<const char*, void (*)(TweenManager&)> restarts[] = {
+        {"play", [](TweenManager& m) { m.play(); }},
+        {"rewind and resume", [](TweenManager& m) { m.rewind().resume(); }},
+    };
+    for (const auto& [how, restart] : restarts) {
+        const auto twice = manager(1, TweenManager::Loop::times(2));
+        twice->play();
+        for (int i = 0; i < 4; ++i) twice->update(0.5f);
+        EXPECT_EQ(heard(), "start> end>") << how;
+        restart(*twice);
+        for (int i = 0; i < 3; ++i) twice->update(0.5f);
+        EXPECT_EQ(heard(), "start>") << how << ": started again, the second pass is under way";
+        twice->update(0.5f);
+        EXPECT_EQ(heard(), "end>") << how;
+    }
+}
+
+TEST_F(Managers, PlayingFromATimeGoesForwardsFromThere) {
+    const auto back = manager(1, TweenManager::Loop::single());
+    back->play(false);
+    back->update(0.5f);
+    EXPECT_FLOAT_EQ(value, 0.5f);
+    back->play(0.25f);
+    EXPECT_TRUE(back->forwards);
+    back->update(0.25f);
+    EXPECT_FLOAT_EQ(value, 0.5f);
+    back->update(0.25f);
+    EXPECT_FLOAT_EQ(value, 0.75f);
+    heard();
+}
+
+TEST_F(Managers, AnElementManagedWithADelayWaitsForIt) {
+    const auto late = TweenManagerExts::managed(timeline(1), TweenTime::OnUpdate, 0.5f);
+    EXPECT_FLOAT_EQ(late->timeline->duration(), 1.5f);
+    late->play();
+    late->update(0.25f);
+    EXPECT_FLOAT_EQ(value, -1) << "not yet begun";
+    late->update(0.5f);
+    EXPECT_FLOAT_EQ(value, 0.25f);
+}
+
 TEST_F(Managers, AnEndlessLoopOverNothingMakesOnePassAStep) {
     const auto empty = TweenManagerExts::managed(TweenTimeline::builder().build(), TweenManager::Loop::forever());
     empty->play();
@@ -148,6 +203,22 @@ TEST_F(Managers, StopAndPlayWithinAPass) {
         step(1, 0.1f);
         EXPECT_EQ(playing(target), playingAfter) << what;
     }
+    heard();
+}
+
+TEST_F(Managers, AManagerPlayedInAPassThatFailsMovesFromTheNext) {
+    const auto later = manager(1, TweenManager::Loop::single());
+    bool failed = false;
+    const auto failing = TweenManagerExts::managed(Tween<>::callback([&](TweenCallback::Event) {
+        later->play();
+        if (!std::exchange(failed, true)) throw Exception("broken");
+    }));
+    failing->play();
+    step(1, 0.1f);
+    EXPECT_THAT(takeErrors(), testing::ElementsAre(testing::HasSubstr("broken")));
+    EXPECT_TRUE(playing(later));
+    step(1, 0.1f);
+    EXPECT_FLOAT_EQ(later->timeline->timePassed(), 0.1f);
     heard();
 }
 

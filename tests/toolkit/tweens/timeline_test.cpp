@@ -61,11 +61,14 @@ TEST_F(Timeline, BuildersPlaceElementsInParallelOrInSequence) {
     builder.insert(2, probe("late", 1), endsAt).insert(0.5f, probe("early", 1));
     builder.append(None);
     EXPECT_EQ(endsAt, 3);
+    EXPECT_EQ(builder.totalDuration(), 3);
+    builder.append(Option<TweenTimelineElementPtr>(probe("held", 0.5f)));
+    EXPECT_EQ(builder.totalDuration(), 3.5f) << "an option that holds an element appends it";
     const auto built = builder.build();
     EXPECT_EQ(built->effects()[0].startsAt, 0.5f);
     builder.append(probe("more", 1));
-    EXPECT_EQ(built->duration(), 3) << "a built timeline does not follow its builder";
-    EXPECT_EQ(builder.build()->duration(), 4);
+    EXPECT_EQ(built->duration(), 3.5f) << "a built timeline does not follow its builder";
+    EXPECT_EQ(builder.build()->duration(), 4.5f);
 
     const auto single = TweenTimeline::single(probe("a", 2), 1);
     EXPECT_EQ(single->duration(), 3);
@@ -120,6 +123,12 @@ TEST_F(Timeline, TheClampedPlayheadAndTheUnclampedTimesOfElementsEnteredFromOuts
     heard();
     timeline->setTimePassed(2.1f);
     EXPECT_THAT(heard(), testing::HasSubstr("b(-0.1"));
+
+    // Backwards, an element left past its start is set to its start, never before it.
+    timeline->setTimePassed(3);
+    heard();
+    timeline->setTimePassed(1);
+    EXPECT_EQ(heard(), "b(1>0 back) a(3>1 back) ");
 }
 
 TEST_F(Timeline, StateIsSetOnTheElementsThatSpanTheTime) {
@@ -146,10 +155,16 @@ TEST_F(Timeline, AReversedViewMirrorsTheTimelineAndReversesBackToItself) {
     view->applyStateAt(1);
     EXPECT_EQ(heard(), "p@3 ");
 
-    // Nested, a reversed view sets the mirrored state for its parent.
+    // Nested, a reversed view sets the mirrored state for its parent, and a forward move of the parent plays the
+    // wrapped timeline backwards.
     const auto outer = TweenTimeline::single(view);
     outer->applyStateAt(0.5f);
     EXPECT_EQ(heard(), "p@3.5 ");
+    timeline->setTimePassed(4);
+    heard();
+    outer->setTimePassed(1);
+    EXPECT_EQ(timeline->timePassed(), 3);
+    EXPECT_EQ(heard(), "p(4>3 back) ");
 }
 
 TEST_F(Timeline, AnElementsFailureStopsTheMoveAfterThePlayheadIsStored) {

@@ -7,8 +7,8 @@
 namespace vrk {
 namespace {
 
-TweenPtr<float> floatTween(float start, float end, float duration, bool relative) {
-    return TweenOps::tween(TweenOps::float_, start, end, relative, Eases::linear, duration);
+TweenPtr<float> floatTween(float start, float end, float duration, bool relative, Ease ease = Eases::linear) {
+    return TweenOps::tween(TweenOps::float_, start, end, relative, std::move(ease), duration);
 }
 
 TEST(Tweens, AbsoluteTweensYieldValuesAndRelativeOnesChanges) {
@@ -16,16 +16,20 @@ TEST(Tweens, AbsoluteTweensYieldValuesAndRelativeOnesChanges) {
         float start, end, duration, previous, now;
         bool forwards;
         float absolute, relative;
+        float (*ease)(float) = Eases::linear;
     };
     const Case cases[] = {
         {0, 10, 2, 0.5f, 1, true, 5, 2.5f},
         {0, 10, 2, 1, 0.5f, false, 2.5f, -2.5f},
+        {0, 10, 2, 0.5f, 1, true, 2.5f, 1.875f, Eases::quadIn},
         {3, 7, 0, 0, 0, true, 7, 4},
         {3, 7, 0, 0, 0, false, 3, -4},
     };
     for (const auto& c : cases) {
-        EXPECT_FLOAT_EQ(floatTween(c.start, c.end, c.duration, false)->eval(c.previous, c.now, c.forwards), c.absolute);
-        EXPECT_FLOAT_EQ(floatTween(c.start, c.end, c.duration, true)->eval(c.previous, c.now, c.forwards), c.relative);
+        EXPECT_FLOAT_EQ(floatTween(c.start, c.end, c.duration, false, c.ease)->eval(c.previous, c.now, c.forwards),
+                        c.absolute);
+        EXPECT_FLOAT_EQ(floatTween(c.start, c.end, c.duration, true, c.ease)->eval(c.previous, c.now, c.forwards),
+                        c.relative);
     }
 }
 
@@ -92,9 +96,16 @@ TEST(Tweens, TheReadyMadeOps) {
     EXPECT_FLOAT_EQ(TweenOps::float_.lerp(0, 10, 1.5f), 15) << "unclamped";
     const Color mid = TweenOps::color.lerp({0, 0, 0, 0}, {1, 1, 1, 1}, 0.5f);
     EXPECT_FLOAT_EQ(mid.a, 0.5f);
+    EXPECT_FLOAT_EQ(TweenOps::color.lerp({0, 0, 0, 0}, {1, 1, 1, 1}, 1.5f).r, 1.5f) << "unclamped";
+    EXPECT_EQ(TweenOps::vector3.lerp({0, 0, 0}, {2, 4, 6}, -0.5f), (Vector3{-1, -2, -3})) << "unclamped";
     EXPECT_EQ(TweenOps::vector3.diff({3, 2, 1}, {1, 1, 1}), (Vector3{2, 1, 0}));
+    EXPECT_EQ(TweenOps::vector2.diff({3, 2}, {1, 1}), (Vector2{2, 1}));
     const Quaternion turn = Quaternion::euler(0, 0, 90);
     EXPECT_EQ(TweenOps::quaternion.diff(turn, turn), Quaternion::identity);
+    EXPECT_EQ(TweenOps::quaternion.lerp(Quaternion::identity, turn, 0.5f), Quaternion::euler(0, 0, 45));
+    // About two axes the order tells: the change multiplied by the second rotation gives the first.
+    const Quaternion pitch = Quaternion::euler(90, 0, 0), yaw = Quaternion::euler(0, 90, 0);
+    EXPECT_EQ(TweenOps::quaternion.diff(yaw, pitch) * pitch, yaw);
     EXPECT_EQ(TweenOps::float_, TweenOps::float_);
     EXPECT_NE(TweenOps::intRounded, TweenOps::intFloored);
 
