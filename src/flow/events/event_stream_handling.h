@@ -177,7 +177,9 @@ private:
     void tutorialInit(std::shared_ptr<Local> local, TutorialsPassed passed, Option<TeamGameMode> maybeUnlockedMode);
 
     // Pending rewards.
+    /// Once the sequences shown before have ended: they share one screen.
     Future<Unit> showRewardScreen(const std::function<RewardScreenPtr()>& build);
+    Future<Unit> showRewardScreenNow(const std::function<RewardScreenPtr()>& build);
     Future<Unit> tutorialRewards(const PendingAction::TutorialMatchRewards& rewards);
     /// `inState`: the session's state holds the match's credit already; it is only shown.
     Future<Unit> normalMatchRewards(const PendingAction::NormalMatchRewards& rewards, bool inState = false);
@@ -221,6 +223,10 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     /// The popup that tells the player that the server is busy, while it shows.
     std::weak_ptr<IPopup> busyPopup_;
+    /// Ends with the last reward sequence shown or waiting to be.
+    Future<Unit> rewardsShown_ = Future<Unit>::successful(Unit());
+    /// While a reward screen goes back under the full shade: what goes up meanwhile is uncovered as the shade lifts.
+    bool underRewardsShade_ = false;
     /// Last: ends the push subscriptions before the rest goes.
     DisposableTracker tracker_;
 };

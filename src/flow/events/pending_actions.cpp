@@ -62,10 +62,24 @@ void EventStreamHandling::matchReportSettled(const MatchReportOutcome& outcome) 
 }
 
 Future<Unit> EventStreamHandling::showRewardScreen(const std::function<RewardScreenPtr()>& build) {
+    // The sequences share one screen: one begun over another that plays would take it over mid-count, and the one
+    // below would end on the screen above it. Built once its turn comes, it counts on from what those before credited.
+    if (rewardsShown_.isCompleted()) return rewardsShown_ = showRewardScreenNow(build);
+    Promise<Unit> done;
+    const Future<Unit> result = Future<Unit>::async(done);
+    rewardsShown_.onComplete(whileAlive([this, build, done](const Unit&) {
+        showRewardScreenNow(build).onComplete([done](const Unit&) { done.tryComplete(Unit()); });
+    }));
+    return rewardsShown_ = result;
+}
+
+Future<Unit> EventStreamHandling::showRewardScreenNow(const std::function<RewardScreenPtr()>& build) {
+    // The shade of the hand-over under way lifts off this screen as well.
+    const bool shaded = underRewardsShade_;
     const RewardScreenPtr screen = build();
     if (!available(screen.get(), "reward screen")) {
         // The tutorial's way back drew the shade over everything; lift it off the menu that follows.
-        host_.doTransition([] {}, TransitionType::ShadeOut);
+        if (!shaded) host_.doTransition([] {}, TransitionType::ShadeOut);
         return Future<Unit>::successful(Unit());
     }
     Promise<Unit> done;
@@ -75,6 +89,11 @@ Future<Unit> EventStreamHandling::showRewardScreen(const std::function<RewardScr
         // hand-over: lifting the shade first would uncover the empty bottom of the history for the whole fade.
         host_
             .doTransition(whileAlive([this, done] {
+                              const struct Restore {
+                                  bool& flag;
+                                  bool was;
+                                  ~Restore() { flag = was; }
+                              } restore{underRewardsShade_, std::exchange(underRewardsShade_, true)};
                               sc().back();
                               done.tryComplete(Unit());
                           }),
@@ -83,7 +102,7 @@ Future<Unit> EventStreamHandling::showRewardScreen(const std::function<RewardScr
     }));
     pushScreen(screen->screen());
     if (const auto keys = screen->afterRewardsAnimationData()) sc().setPendingKeysToChestAnimation(keys.get());
-    host_.doTransition([] {}, TransitionType::ShadeOut);
+    if (!shaded) host_.doTransition([] {}, TransitionType::ShadeOut);
     return result;
 }
 

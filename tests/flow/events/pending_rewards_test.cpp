@@ -88,8 +88,31 @@ TEST_F(PendingRewardsTest, ADoubledMatchIsShownFirstAndCreditedTwiceWhenTheScree
 TEST_F(PendingRewardsTest, ADrawCountsAsWonAndALossDoesNot) {
     handling->processPendingRewards(match(1, 1, false));
     EXPECT_EQ(host->matchRewardArgs.back().args.totalScore.score, 15u);
+    host->rewardScreens.back()->finish();
     handling->processPendingRewards(match(0, 1, false));
     EXPECT_EQ(host->matchRewardArgs.back().args.totalScore.score, 10u);
+}
+
+// The reward screen is one: a sequence begun over another that plays would take it over mid-count.
+TEST_F(PendingRewardsTest, ASecondMatchsRewardsWaitForTheFirstsSequenceAndShowWhatItCredited) {
+    const auto characterXp = xpOf(character());
+    bool firstDone = false, secondDone = false;
+    handling->processPendingRewards(match(2, 1, false)).onComplete([&](const Unit&) { firstDone = true; });
+    handling->processPendingRewards(match(0, 1, false)).onComplete([&](const Unit&) { secondDone = true; });
+    ASSERT_EQ(host->matchRewardArgs.size(), 1u) << "the second waits";
+    EXPECT_EQ(host->current(), "MatchRewards");
+
+    host->rewardScreens.back()->finish();
+    EXPECT_TRUE(firstDone);
+    ASSERT_EQ(host->matchRewardArgs.size(), 2u) << "the second's turn";
+    EXPECT_EQ(host->current(), "MatchRewards");
+    EXPECT_EQ(xpOf(character()), characterXp + 5) << "the first is credited before the second is built";
+    EXPECT_FALSE(secondDone);
+
+    host->rewardScreens.back()->finish();
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(host->current(), "Main");
+    EXPECT_EQ(xpOf(character()), characterXp + 10);
 }
 
 TEST_F(PendingRewardsTest, WithoutThePlayersOwnStatsNothingIsShownOrCredited) {

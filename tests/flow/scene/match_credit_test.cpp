@@ -14,8 +14,10 @@
 #include "flow/support/main_screen_test.h"
 #include "menus/rewards/match_reward_screen.h"
 #include "online/records/state/game_state.h"
+#include "online/session/match_reports.h"
 #include "online/session/session_fixture.h"
 #include "platform/engine/loop/frame_loop.h"
+#include "platform/engine/loop/time.h"
 #include "platform/engine/scene/scene.h"
 #include "server/content/game_content.h"
 #include "server/store/accounts.h"
@@ -23,6 +25,7 @@
 #include "server/store/player_state.h"
 #include "server/support/recorded_match.h"
 #include "sim/values/game_mode_names.h"
+#include "toolkit/prefs/pref_backend.h"
 
 namespace flow {
 namespace {
@@ -405,6 +408,136 @@ INSTANTIATE_TEST_SUITE_P(EveryStage, MatchCreditOfStage, ::testing::Range(std::s
                          [](const ::testing::TestParamInfo<std::size_t>& stage) {
                              return format("stage{0}", stage.param);
                          });
+
+// Each rating card ends on the rating that its match was credited with, through the game's frame loop with its limit
+// on a frame's length, at frames shorter than the limit, at it, beyond it and unevenly: after a match just played,
+// when the reply to a report kept from before comes while that match's card counts, and when the replies to two
+// kept reports come one after the other at the menu, the second while the first's card counts.
+TEST_F(MatchCreditTest, EachRatingCardEndsOnTheCreditedRatingHoweverFramesComeAndRepliesArrive) {
+    // As the game's loop: a longer frame moves the game's clocks by this much only.
+    constexpr float longestFrame = 1 / 3.f;
+    Time::setMaximumDeltaTime(longestFrame);
+    enum class Replies { OfTheMatchPlayed, AndAKeptOnesWhileItsCardCounts, OfTwoKeptOnesAtTheMenu };
+    const struct {
+        std::string what;
+        std::vector<float> frameSeconds;
+        Replies replies;
+    } runs[] = {
+        {"a match, frames of 1/60 s", {1 / 60.f}, Replies::OfTheMatchPlayed},
+        {"a match, frames just within the limit", {longestFrame - 0.01f}, Replies::OfTheMatchPlayed},
+        {"a match, frames of 1 s", {1.f}, Replies::OfTheMatchPlayed},
+        {"a match and a kept report, frames at the limit", {longestFrame}, Replies::AndAKeptOnesWhileItsCardCounts},
+        {"two kept reports, frames of 1/60 s", {1 / 60.f}, Replies::OfTwoKeptOnesAtTheMenu},
+        {"two kept reports, frames at the limit", {longestFrame}, Replies::OfTwoKeptOnesAtTheMenu},
+        {"two kept reports, frames just past the limit", {longestFrame + 0.01f}, Replies::OfTwoKeptOnesAtTheMenu},
+        {"two kept reports, uneven frames",
+         {1 / 240.f, 1.f, 1 / 60.f, longestFrame, 0.3f, 0.5f},
+         Replies::OfTwoKeptOnesAtTheMenu},
+    };
+    const auto content =
+        server::GameContent::load(server::defaultContentDir(), server::defaultContentDir().parent_path());
+    serveStageFirst(0);
+    auto* controller = &loadMainSceneAtTheMainScreen();
+    const std::string userId = controller->session->userId().asString();
+    // The card's figures frame by frame, one list for each time it showed.
+    std::vector<std::vector<std::int32_t>> showings;
+    bool cardUp = false;
+    const struct Hook {
+        ~Hook() { FrameLoop::hooks(Phase::Input).remove(id); }
+        ListenerId id;
+    } hook{FrameLoop::hooks(Phase::Input).add([&] {
+        const auto* c = testing::menuControllerOrNull();
+        const Handle<MatchRewardScreen> rewards = c && c->screens ? c->screens->matchRewardScreen() : nullptr;
+        const bool up = rewards && rewards->rankStep->container->activeInHierarchy();
+        if (up && !cardUp) showings.emplace_back();
+        cardUp = up;
+        if (!up) return;
+        const std::int32_t figure = std::stoi(rewards->rankStep->currentScore->text());
+        if (showings.back().empty() || showings.back().back() != figure) showings.back().push_back(figure);
+    })};
+    // A report that an earlier run of the game kept on the device and went away while sending: this session sends it.
+    const auto keep = [&](const LoggedInSessionPtr& session, const Played& played) {
+        online::MatchFinished::Request request;
+        request.results = played.results;
+        request.questProgress = qel::replays::daily_quests::DailyQuestsProgress::createEmpty();
+        request.map = MapGuid::fromString(played.matched.matched.map.guid);
+        request.inputs = played.recorder->localRecorder().base64String();
+        online::MatchReports earlier(
+            DevicePrefsBackend::instance(),
+            online::MatchReports::prefKey(session->serverApi()->api().serverUrl().tokenKey()), userId,
+            [](const JsonObject&) {
+                return online::ConnectedServerAPI::Result<online::MatchFinished::Response>::unfulfilled();
+            },
+            Log::d());
+        (void)earlier.keepAndSend(online::KeptMatchReport::of(
+            session->userId(), request, played.matched.matched.gameMode(), false, some(CampaignStage{0})));
+    };
+    for (const auto& [what, frameSeconds, replies] : runs) {
+        SCOPED_TRACE(what);
+        const Account before = stored(userId);
+        // In the order that the server credits them; matches are played one at a time.
+        std::vector<Played> credited;
+        if (replies == Replies::OfTwoKeptOnesAtTheMenu) {
+            credited.push_back(playMatch(*controller, lost));
+            now += 1;
+            credited.push_back(playMatch(*controller, won));
+        } else {
+            Option<Played> kept;
+            if (replies == Replies::AndAKeptOnesWhileItsCardCounts) {
+                kept = some(playMatch(*controller, lost));
+                now += 1;
+            }
+            credited.push_back(playMatch(*controller, won));
+            if (kept) credited.push_back(kept.get());
+        }
+        const bool played = replies != Replies::OfTwoKeptOnesAtTheMenu;
+        const auto session = controller->session;
+        const Handle<MainEntryPoint> menu = testing::mainSceneObject();
+        showings.clear();
+        if (played) {
+            finishMatch(*controller, credited[0]);
+        } else {
+            keep(session, credited[0]);
+        }
+        ASSERT_TRUE(stepUntilWithin(120, frameSeconds, [&] { return !showings.empty(); })) << "the first card shows";
+        if (credited.size() > 1) {
+            keep(session, credited[1]);
+            // The card stands still while the report goes and its reply comes.
+            ASSERT_TRUE(stepUntilWithin(60, {0.f}, [&] { return !session->matchReports().anyWaiting(); }))
+                << "the second report settles";
+        }
+        const bool ended = stepUntilWithin(120, frameSeconds, [&] {
+            return (!played || !menu.get()) && testing::menuStarted() && showings.size() >= credited.size() &&
+                   !cardUp && activeType() == GameScreenType::Main && !testing::screenTransitionRunning();
+        });
+        std::string figures;
+        for (const auto& card : showings) {
+            figures += " [";
+            for (const std::int32_t figure : card) figures += format(" {0}", figure);
+            figures += " ]";
+        }
+        SCOPED_TRACE("the cards showed" + figures);
+        ASSERT_TRUE(ended) << "the reward sequences end on the main screen";
+        controller = testing::menuControllerOrNull();
+
+        const Account server = stored(userId);
+        EXPECT_EQ(Account::of(*controller->session->gameState()), server) << "the client's state is the server's";
+        ASSERT_EQ(showings.size(), credited.size()) << "a card for each match";
+        std::int64_t rating = before.mmr;
+        for (std::size_t i = 0; i < credited.size(); ++i) {
+            const auto& card = showings[i];
+            EXPECT_EQ(card.front(), rating) << "card " << i << " starts at the rating before its match";
+            rating += content->matchRules.mmrChange[credited[i].outcome];
+            EXPECT_EQ(card.back(), rating) << "card " << i << "'s last figure is its match's credited rating";
+            for (const std::int32_t figure : card) {
+                EXPECT_GE(figure, std::min(card.front(), card.back()));
+                EXPECT_LE(figure, std::max(card.front(), card.back()));
+            }
+        }
+        EXPECT_EQ(server.mmr, rating);
+        if (HasFailure()) return;
+    }
+}
 
 // The pool of keys that the reward screen counts against, as the client reckons it from the configuration its login
 // read and as the server does from its content: alike at every second, halves included (a pool's gain at 8700 s of
