@@ -37,6 +37,7 @@ TEST(SList4, InsertsAndRemovesAtEveryPlace) {
             ASSERT_EQ(items(list), expected);
             ASSERT_EQ(list.IndexOf(99), at);
             ASSERT_TRUE(list.Remove(99));
+            ASSERT_FALSE(list.Remove(99));
             ASSERT_EQ(items(list), before);
         }
     }
@@ -99,6 +100,19 @@ TEST(SList4, TellsOfItsFallbackListOnceOnTheFifthElement) {
     built.add(4);
     setLogHook(before);
     EXPECT_EQ(verboseLines.size(), 1u);
+}
+
+TEST(SList4, AResetEnumeratorWalksItsOwnCopyAgainFromTheStart) {
+    SList4<int> list(1, 2);
+    auto walk = list.GetEnumerator();
+    while (walk.MoveNext()) {
+    }
+    list[0] = 9;
+    walk.Reset();
+    EXPECT_EQ(THROWN(Range, walk.Current()), "index -1 is out of bounds (size: 2)");
+    Ints seen;
+    while (walk.MoveNext()) seen.push_back(walk.Current());
+    EXPECT_THAT(seen, ElementsAre(1, 2));
 }
 
 TEST(ListDefaults, CheckTheirArgumentsInOrder) {

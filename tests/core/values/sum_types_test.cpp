@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -70,6 +71,24 @@ TEST(Option, LoopsAndCallbacksMayReassignTheirSource) {
         return value;
     });
     EXPECT_EQ(mapped, some(text));
+}
+
+// Walked by hand, as the loop over a sequence walks it: reading the value is what ends the walk.
+TEST(Option, AnEnumeratorYieldsItsCopyOnceReadingTheValueEndsIt) {
+    Option<int> source = some(7);
+    auto walk = source.GetEnumerator(), early = source.GetEnumerator();
+    source = None;
+    EXPECT_TRUE(walk.MoveNext());
+    EXPECT_TRUE(walk.MoveNext()) << "asking again moves nothing";
+    EXPECT_EQ(walk.Current(), 7);
+    EXPECT_EQ(walk.Current(), 7);
+    EXPECT_FALSE(walk.MoveNext());
+    EXPECT_EQ(early.Current(), 7) << "read before it is asked";
+    EXPECT_FALSE(early.MoveNext());
+    auto empty = source.GetEnumerator();
+    EXPECT_FALSE(empty.MoveNext());
+    EXPECT_EQ(empty.Current(), 0);
+    EXPECT_FALSE(empty.MoveNext());
 }
 
 TEST(Either, ConversionsPickTheSideByType) {
@@ -149,6 +168,59 @@ TEST(SumTypes, HaveTheirHashesAndTexts) {
     EXPECT_EQ(some(NAN), some(NAN));
     EXPECT_TRUE(equalsAny(some(1), some(1)));
     EXPECT_FALSE(equalsAny(Option<int>(), Option<long>()));
+}
+
+/// Equal to any value at least as large: an equality that is not symmetric, and that counts its calls.
+struct AtMost {
+    int value = 0;
+    static inline std::vector<std::pair<int, int>> asked;
+    bool Equals(const AtMost& other) const {
+        asked.emplace_back(value, other.value);
+        return value <= other.value;
+    }
+};
+
+// Held values are compared once, the receiver's first, and only when both sides hold a value of the same case.
+TEST(SumTypes, CompareTheirValuesOnceReceiverFirstAndOnlyWhenBothHoldTheSameCase) {
+    using Asked = std::vector<std::pair<int, int>>;
+    using Sides = Either<AtMost, AtMost>;
+    using Cases = OneOf<AtMost, AtMost, int>;
+    const AtMost one{1}, two{2};
+    const struct {
+        const char* what;
+        std::function<bool()> compare;
+        bool equal;
+        Asked asked;
+    } cases[] = {
+        {"Some(1) == Some(2)", [&] { return some(one) == some(two); }, true, {{1, 2}}},
+        {"Some(2) == Some(1)", [&] { return some(two) == some(one); }, false, {{2, 1}}},
+        {"Some(2) != Some(1)", [&] { return some(two) != some(one); }, true, {{2, 1}}},
+        {"None == Some(1)", [&] { return Option<AtMost>() == some(one); }, false, {}},
+        {"Some(1) == None", [&] { return some(one) == Option<AtMost>(); }, false, {}},
+        {"None == None", [&] { return Option<AtMost>() == Option<AtMost>(); }, true, {}},
+        {"Left(1) == Left(2)", [&] { return Sides::Left(one) == Sides::Left(two); }, true, {{1, 2}}},
+        {"Left(2) == Left(1)", [&] { return Sides::Left(two) == Sides::Left(one); }, false, {{2, 1}}},
+        {"Right(2) == Right(1)", [&] { return Sides::Right(two) == Sides::Right(one); }, false, {{2, 1}}},
+        {"Right(1) != Right(2)", [&] { return Sides::Right(one) != Sides::Right(two); }, false, {{1, 2}}},
+        {"Left(1) == Right(1)", [&] { return Sides::Left(one) == Sides::Right(one); }, false, {}},
+        {"A(2) == A(1)",
+         [&] { return Cases::of<Cases::Choice::A>(two) == Cases::of<Cases::Choice::A>(one); },
+         false,
+         {{2, 1}}},
+        {"B(1) == B(2)",
+         [&] { return Cases::of<Cases::Choice::B>(one) == Cases::of<Cases::Choice::B>(two); },
+         true,
+         {{1, 2}}},
+        {"A(1) == B(1)",
+         [&] { return Cases::of<Cases::Choice::A>(one) == Cases::of<Cases::Choice::B>(one); },
+         false,
+         {}},
+    };
+    for (const auto& c : cases) {
+        AtMost::asked.clear();
+        EXPECT_EQ(c.compare(), c.equal) << c.what;
+        EXPECT_EQ(AtMost::asked, c.asked) << c.what;
+    }
 }
 
 TEST(EqCmp, ReportsATypeWithoutTypedEqualityOnce) {
