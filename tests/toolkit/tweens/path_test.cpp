@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/engine/scene/transform.h"
+#include "toolkit/geometry/math_utils.h"
 #include "toolkit/support/toolkit_test.h"
 #include "toolkit/tweens/path/vector3_path.h"
 
@@ -58,6 +59,25 @@ TEST(Paths, ACurveAtConstantSpeedStaysWithinItsEnds) {
     }
 }
 
+TEST(Paths, EachMethodDrawsItsOwnSplineThroughTheNodes) {
+    const std::vector<Vector3> nodes{{0, 0, 0}, {1, 3, 0}, {5, 3, 0}, {6, 0, 0}};
+    const InterpolationUtils::GetPoint node = [&](int i) { return nodes[i]; };
+    const std::pair<Method, Vector3 (*)(const InterpolationUtils::GetPoint&, float)> splines[] = {
+        {Method::CatmullRom,
+         [](const auto& at, float t) { return InterpolationUtils::catmullRomGetPt(at, 4, 1, t, false); }},
+        {Method::Cubic, [](const auto& at, float t) { return InterpolationUtils::cubicGetPt(at, 4, 1, t, false); }},
+        {Method::Hermite,
+         [](const auto& at, float t) { return InterpolationUtils::hermiteGetPt(at, 4, 1, t, false, 0, 0); }},
+    };
+    for (const auto& [method, spline] : splines) {
+        const auto curve = path(method, nodes);
+        const float from = curve.points[1].percentageOfPathTraveled, to = curve.points[2].percentageOfPathTraveled;
+        for (const float t : {0.25f, 0.5f, 0.75f}) {
+            expectNear(curve.calculate(from + (to - from) * t), spline(node, t));
+        }
+    }
+}
+
 TEST(Paths, AClosedSplineLoopsOnlyWithMoreThanThreeNodes) {
     const std::vector<Vector3> square{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}, {0, 0, 0}};
     const auto loop = path(Method::CatmullRom, square, 100, true);
@@ -107,14 +127,18 @@ Vector3PathBehaviour: {_relative: true, _method: CatmullRom, pathResolution: 20,
 )");
     const auto behaviour = node->getComponent<Vector3PathBehaviour>();
     const auto built = behaviour->path();
+    EXPECT_FALSE(built->closed);
+    EXPECT_EQ(built->constantSpeedTable.entries().size(), 20u) << "one entry for each step of its resolution";
     expectNear(built->evaluate(1, true), {14, 0, 0});
     EXPECT_LT(built->realLength, 4) << "lengths stay in local space";
 
     behaviour->_nodes.push_back({3, 3, 0});
+    behaviour->_closed = true;
     EXPECT_EQ(behaviour->path(), built);
     behaviour->invalidate();
     EXPECT_NE(behaviour->path(), built);
     EXPECT_EQ(behaviour->path()->points.size(), 4u);
+    EXPECT_TRUE(behaviour->path()->closed);
 }
 
 } // namespace
