@@ -3,6 +3,8 @@
 #include "platform/engine/render/assets/texture.h"
 #include "platform/engine/render/components/inert_settings.h"
 #include "platform/engine/ui/graphics/canvas_group.h"
+#include "platform/engine/ui/graphics/image.h"
+#include "platform/engine/ui/layout/rect_transform.h"
 #include "toolkit/support/toolkit_test.h"
 #include "toolkit/tweens/serialization/fun_tween_manager.h"
 #include "toolkit/tweens/serialization/tweeners.h"
@@ -219,6 +221,96 @@ FunTweenManager: {_autoplay: Disabled, _timeline: {_elements: [{_element: ".:Tra
     step(5, 0.25f);
     EXPECT_EQ(node->transform().localPosition(), (Vector3{9, 0, 0}));
     EXPECT_EQ(tweener->ToString(), toText(Vector3{0, 2, 0}) + " over 1s with Linear on 1 targets");
+}
+
+/// What a tweener built in `RelativeFromCreation` mode sets on its target at its start and at its end.
+template <class Kind, class Target, class Value, class Read>
+auto fromCreation(const Handle<Target>& target, Value start, Value end, Read read) {
+    const auto tweener = SceneNode::create()->addComponent<Kind>();
+    tweener->_start = start;
+    tweener->_end = end;
+    tweener->_targets = {target};
+    const auto timeline = TweenTimeline::parallelEnumerable(tweener->elements()).build();
+    timeline->applyStateAt(0);
+    const auto atStart = read(target);
+    timeline->applyStateAt(timeline->duration());
+    return std::pair(atStart, read(target));
+}
+
+TEST_F(Described, TweenersFromCreationOffsetTheValueEachTargetHolds) {
+    const auto group = SceneNode::create()->addComponent<CanvasGroup>();
+    group->setAlpha(0.5f);
+    EXPECT_EQ(fromCreation<CanvasGroup_Alpha>(group, 0.25f, -0.25f, [](auto& g) { return g->alpha(); }),
+              std::pair(0.75f, 0.25f));
+
+    const auto image = SceneNode::create()->addComponent<Image>();
+    image->setColor({0.125f, 0.25f, 0.25f, 0.5f});
+    const auto alpha = [](auto& g) { return g->color().a; };
+    EXPECT_EQ(fromCreation<Graphic_ColorAlpha>(Handle<Graphic>(image), 0.f, 0.25f, alpha), std::pair(0.5f, 0.75f));
+    const auto red = [](auto& g) { return g->color().r; };
+    EXPECT_EQ(fromCreation<Graphic_Color>(Handle<Graphic>(image), Color{0, 0, 0, 0}, Color{0.25f, 0, 0, 0}, red),
+              std::pair(0.125f, 0.375f));
+
+    const auto light = SceneNode::create()->addComponent<Light>();
+    light->intensity = 2;
+    EXPECT_EQ(fromCreation<Light_Intensity>(light, 0.f, 1.f, [](auto& l) { return l->intensity; }),
+              std::pair(2.f, 3.f));
+
+    const auto rect = Handle<RectTransform>(RectTransform::ensureOn(*SceneNode::create()));
+    rect->setAnchoredPosition({3, 4});
+    EXPECT_EQ(fromCreation<RectTransform_AnchoredPosition>(rect, Vector2{0, 0}, Vector2{1, 0},
+                                                           [](auto& r) { return r->anchoredPosition(); }),
+              std::pair(Vector2{3, 4}, Vector2{4, 4}));
+
+    // Under a moved, turned parent the local values differ from the world ones.
+    const auto parent = SceneNode::create();
+    parent->transform().setLocalPosition({10, 0, 0});
+    parent->transform().setLocalEulerAngles({0, 0, 90});
+    const auto child = SceneNode::create("child", parent);
+    child->transform().setLocalPosition({1, 0, 0});
+    child->transform().setLocalScale({2, 2, 2});
+    const Handle<Transform> t(child->transform());
+    EXPECT_EQ(fromCreation<Transform_LocalPosition>(t, Vector3{0, 0, 0}, Vector3{0, 3, 0},
+                                                    [](auto& at) { return at->localPosition(); }),
+              std::pair(Vector3{1, 0, 0}, Vector3{1, 3, 0}));
+    EXPECT_EQ(fromCreation<Transform_LocalScale>(t, Vector3{0, 0, 0}, Vector3{1, 0, 0},
+                                                 [](auto& at) { return at->localScale(); }),
+              std::pair(Vector3{2, 2, 2}, Vector3{3, 2, 2}));
+    child->transform().setLocalEulerAngles({0, 0, 30});
+    const auto [eulerFrom, eulerTo] = fromCreation<Transform_LocalEulerAngles>(
+        t, Vector3{0, 0, 0}, Vector3{0, 0, 15}, [](auto& at) { return at->localEulerAngles(); });
+    EXPECT_NEAR(eulerFrom.z, 30, 1e-3f);
+    EXPECT_NEAR(eulerTo.z, 45, 1e-3f);
+
+    // A rotation turns on from the one held: the held rotation, then the offset.
+    child->transform().setRotation(Quaternion::euler(90, 0, 0));
+    const Quaternion held = child->transform().rotation();
+    const auto [turnFrom, turnTo] = fromCreation<Transform_Rotation>(t, Vector3{0, 0, 0}, Vector3{0, 90, 0},
+                                                                     [](auto& at) { return at->rotation(); });
+    EXPECT_EQ(turnFrom, held);
+    EXPECT_EQ(turnTo, held * Quaternion::euler(0, 90, 0));
+    EXPECT_NE(turnTo, Quaternion::euler(0, 90, 0) * held);
+}
+
+TEST_F(Described, APathTweenerFollowsItsPathAnewOnceInvalidated) {
+    const auto node = SceneNode::create();
+    const auto path = node->addComponent<Vector3PathBehaviour>();
+    path->_nodes = {{0, 0, 0}, {4, 0, 0}};
+    const auto tweener = node->addComponent<Path_Transfrom_Position>();
+    tweener->_mode = SerializedTweener<>::Mode::Absolute;
+    tweener->_end = 1;
+    tweener->pathBehaviour = path;
+    tweener->_targets = {Handle<Transform>(node->transform())};
+    const auto atTheEnd = [&] {
+        const auto timeline = TweenTimeline::parallelEnumerable(tweener->elements()).build();
+        timeline->applyStateAt(timeline->duration());
+        return node->transform().position();
+    };
+    EXPECT_EQ(atTheEnd(), (Vector3{4, 0, 0}));
+    path->_nodes = {{0, 0, 0}, {0, 6, 0}};
+    EXPECT_EQ(atTheEnd(), (Vector3{4, 0, 0})) << "kept until invalidated";
+    tweener->invalidate();
+    EXPECT_EQ(atTheEnd(), (Vector3{0, 6, 0}));
 }
 
 TEST_F(Described, NewTweenersAndTheirTexts) {
