@@ -101,6 +101,29 @@ TEST(Either, ConversionsPickTheSideByType) {
     EXPECT_NE((Either<int, int>::Left(0)), (Either<int, int>::Right(0)));
 }
 
+// Each side is taken out as an option or through an out value, which gets the side's default when the other is held.
+TEST(Either, TakesOutTheHeldSideAndOnlyThatOne) {
+    const struct {
+        Result either;
+        Option<string> left;
+        Option<int> right;
+    } cases[] = {{Result("e"), some(string("e")), None},
+                 {Result(3), None, some(3)},
+                 {Result(string()), some(string()), None},
+                 {Result(0), None, some(0)}};
+    for (const auto& c : cases) {
+        const string shown = toText(c.either);
+        EXPECT_EQ(c.either.leftValue(), c.left) << shown;
+        EXPECT_EQ(c.either.rightValue(), c.right) << shown;
+        string left = "before";
+        int right = 7;
+        EXPECT_EQ(c.either.leftValueOut(left), c.left.isSome()) << shown;
+        EXPECT_EQ(c.either.rightValueOut(right), c.right.isSome()) << shown;
+        EXPECT_EQ(left, c.left.getOrElse(string())) << shown;
+        EXPECT_EQ(right, c.right.getOrElse(0)) << shown;
+    }
+}
+
 TEST(Either, ChainsStopAtTheFirstLeft) {
     const auto half = [](int n) -> Result { return n % 2 == 0 ? Result(n / 2) : Result("odd"); };
     EXPECT_EQ(Result(8).flatMapRight(half, std::minus()), Result(4));
