@@ -85,5 +85,18 @@ TEST(Queries, SequencingStopsAtTheFirstLeft) {
     EXPECT_THAT(EitherExts::sequence(results.take(2)).rightOrThrow(), testing::ElementsAre(0, 1));
 }
 
+TEST(Queries, EitherQueriesMapTheRightAndPassTheLeft) {
+    using Result = Either<std::string, int>;
+    const auto twice = [](int n) { return n * 2; };
+    EXPECT_EQ(EitherLinqExts::Select(Result(3), twice), Result(6));
+    EXPECT_EQ(EitherLinqExts::Select(Result("e"), twice), Result("e"));
+    const auto half = [](int n) -> Result { return n % 2 == 0 ? Result(n / 2) : Result("odd"); };
+    EXPECT_EQ(EitherLinqExts::SelectMany(Result(8), half, std::plus()), Result(12));
+    EXPECT_EQ(EitherLinqExts::SelectMany(Result(3), half, std::plus()), Result("odd"));
+    EXPECT_EQ(OptionLinqExts::SelectMany(
+                  some(8), [](int n) { return some(n / 2); }, std::plus()),
+              some(12));
+}
+
 } // namespace
 } // namespace qel::lib

@@ -38,6 +38,9 @@ TEST(Option, ReadsOfAnEmptyOneFailOrFallBack) {
     EXPECT_EQ(none | some(2), some(2));
     EXPECT_EQ(some(1).orElse([] { return some(never()); }), some(1));
     EXPECT_EQ(none.toRight("why"), Result("why"));
+    EXPECT_EQ(some(4).toRight("why"), Result(4));
+    EXPECT_EQ(some(4).toLeft("unused"), (Either<int, string>::Left(4)));
+    EXPECT_EQ(none.toLeft("right"), (Either<int, string>::Right("right")));
     EXPECT_EQ(Option<>::fromNullable(Option<>::toNullable<std::optional>(some(4))), some(4));
 }
 
@@ -132,6 +135,18 @@ TEST(Either, ChainsStopAtTheFirstLeft) {
     EXPECT_EQ(Result("ab").fold([](const string&) { return "left"; }, [](int n) { return toText(n); }), "left");
 }
 
+TEST(Either, ReadsAndFoldsOnlyTheHeldSide) {
+    EXPECT_EQ(Result(0).getOrElse(9), 0) << "a held default is no fallback";
+    EXPECT_EQ(Result("e").getOrElse(9), 9);
+    string seen;
+    for (const Result& result : {Result("e"), Result(3)}) {
+        result.voidFold([&](const string& error) { seen += "left " + error + ", "; },
+                        [&](int n) { seen += "right " + toText(n) + ", "; });
+    }
+    EXPECT_EQ(seen, "left e, right 3, ");
+    EXPECT_EQ(Result("ab").fold([](const string& text) { return text + '!'; }, [](int n) { return toText(n); }), "ab!");
+}
+
 TEST(Either, AnEnumeratorWalksItsOwnCopyOfTheRightValueOnce) {
     Result source(5);
     auto first = source.GetEnumerator(), second = source.GetEnumerator();
@@ -170,6 +185,28 @@ TEST(OneOf, DispatchesOnTheHeldCase) {
     const auto mapped = OneOf<char, bool, int>(true).map([](char) { return 1; }, [](bool) { return 2; }, std::negate());
     EXPECT_EQ(mapped, Same::of<Same::Choice::B>(2));
     EXPECT_NE(mapped, Same::of<Same::Choice::C>(2));
+}
+
+TEST(OneOf, TellsItsCaseByTestAndByName) {
+    using Four = OneOf<int, string, bool, float>;
+    using Choice = Four::Choice;
+    const struct {
+        Four value;
+        Choice choice;
+        const char* tests;
+    } cases[] = {{Four(1), Choice::A, "A"},
+                 {Four("x"), Choice::B, "B"},
+                 {Four(true), Choice::C, "C"},
+                 {Four(1.f), Choice::D, "D"}};
+    for (const auto& c : cases) {
+        const string tests = string(c.value.isA() ? "A" : "") + (c.value.isB() ? "B" : "") +
+                             (c.value.isC() ? "C" : "") + (c.value.isD() ? "D" : "");
+        EXPECT_EQ(tests, c.tests);
+        EXPECT_EQ(c.value.whichOne(), c.choice) << c.tests;
+    }
+    const auto held = Four("held").fold([](int) { return string(); }, [](const string& text) { return text; },
+                                        [](bool) { return string(); }, [](float) { return string(); });
+    EXPECT_EQ(held, "held");
 }
 
 TEST(Try, MapCatchesAndFoldDoesNot) {
