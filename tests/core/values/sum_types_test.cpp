@@ -36,6 +36,7 @@ TEST(Option, ReadsOfAnEmptyOneFailOrFallBack) {
     EXPECT_EQ(none.getOrElse([] { return 3; }), 3);
     EXPECT_EQ(some(0).getOrElse(never), 0);
     EXPECT_EQ(none | some(2), some(2));
+    EXPECT_EQ(some(1) | some(2), some(1));
     EXPECT_EQ(some(1).orElse([] { return some(never()); }), some(1));
     EXPECT_EQ(none.toRight("why"), Result("why"));
     EXPECT_EQ(some(4).toRight("why"), Result(4));
