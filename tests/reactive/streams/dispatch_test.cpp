@@ -81,6 +81,29 @@ TEST_F(DispatchTest, AThrowingHandlerIsLoggedAndRemoved) {
                 ElementsAre(StartsWith("Exception on event, unsubscribing! Subscribed from m @ f:3.")));
 }
 
+TEST_F(DispatchTest, EveryFormOfSubscribingReportsItsCallersPlace) {
+    const CallerData caller{"m", "f", 3};
+    SubscriptionPtr last = Subscription::empty();
+    subject.subscribeForOneEvent(
+        tracker, [] { fail("boom"); }, caller);
+    subject.subscribeLast(
+        last, [] { fail("boom"); }, caller);
+    subject.push(1);
+    EXPECT_THAT(log.takeErrors(),
+                ElementsAre(StartsWith("Exception on event, unsubscribing! Subscribed from m @ f:3."),
+                            StartsWith("Exception on event, unsubscribing! Subscribed from m @ f:3.")));
+}
+
+TEST_F(DispatchTest, TheSlotOfASubscriptionIsFilledBeforeTheHandlerRuns) {
+    SubscriptionPtr slot;
+    eager().subscribe(
+        tracker, [&](int event) { note(toText(event) + (slot ? " in the slot" : " before the slot")); }, slot);
+    EXPECT_EQ(heard(), "connect 0 in the slot");
+    ASSERT_TRUE(slot);
+    slot->unsubscribe();
+    EXPECT_EQ(heard(), "disconnect");
+}
+
 TEST_F(DispatchTest, ADroppedSubscriptionIsReportedTwiceAndRemoved) {
     const auto report = [](int line) {
         return "Active subscription was garbage collected! You should always properly track your subscriptions. "

@@ -26,7 +26,7 @@ struct ObservableOpsTest : support::ReactiveTest {
 
 TEST_F(ObservableOpsTest, ElementOperators) {
     EXPECT_EQ(run(a.filter([](int n) { return n != 2; }).map([](int n) { return n * 10; }), {1, 2, 3}), "10 30");
-    EXPECT_EQ(run(a.collect([](int n) { return n > 1 ? some("big") : None; }), {1, 2}), "big");
+    EXPECT_EQ(run(a.collect([](int n) { return n > 1 ? some(n * 10) : None; }), {1, 2}), "20");
     EXPECT_EQ(run(a.discardValue(), {1, 2}), "() ()");
     EXPECT_EQ(run(flatMap(a, [](int n) { return std::vector(n, n); }), {1, 0, 2}), "1 2 2");
 
@@ -51,6 +51,8 @@ TEST_F(ObservableOpsTest, ChangesCompareWithTheEventJustBefore) {
     EXPECT_EQ(run(jumps, {0, 6, 12, 30}), "0 30");
     EXPECT_EQ(run(jumps, {30}), "30");
     EXPECT_EQ(run(changesOpt(a, near), {0, 6, 30}), "(None,0) (Some(6),30)");
+    const auto rises = changedValues(a, [](int previous, int current) { return current <= previous; });
+    EXPECT_EQ(run(rises, {1, 0, 2}), "1 2") << "the comparison takes the previous event first";
 }
 
 TEST_F(ObservableOpsTest, FlatMapSwitchesToTheLatestStream) {
@@ -127,9 +129,28 @@ TEST_F(ObservableOpsTest, ABufferKeepsItsWindowAcrossConnections) {
                                                       .removeFirst = [&] { text.erase(0, 1); },
                                                       .count = [&] { return static_cast<int>(text.size()); },
                                                       .collection = [&] { return text; },
-                                                      .first = nullptr,
-                                                      .last = nullptr});
+                                                      .first = [&] { return text.front() - '0'; },
+                                                      .last = [&] { return text.back() - '0'; }});
     EXPECT_EQ(run(buffer(a, 2, queue), {1, 2, 3}), "1 12 23");
+    EXPECT_EQ(queue->first() * 10 + queue->last(), 23);
+}
+
+TEST_F(ObservableOpsTest, TheDefaultQueueIsALiveWindowOldestFirst) {
+    ObservableReadOnlyLinkedListQueue<int> queue;
+    const EventWindow<int> window = queue.collection();
+    EXPECT_THROW((void)queue.first(), InvalidOperationException);
+    EXPECT_THROW((void)queue.last(), InvalidOperationException);
+    EXPECT_THROW(queue.removeFirst(), InvalidOperationException);
+    queue.addLast(1);
+    queue.addLast(2);
+    EXPECT_EQ(queue.first(), 1);
+    EXPECT_EQ(queue.last(), 2);
+    EXPECT_EQ(queue.count(), 2);
+    EXPECT_THAT(*window, testing::ElementsAre(1, 2));
+    queue.removeFirst();
+    EXPECT_EQ(queue.first(), 2);
+    EXPECT_EQ(queue.last(), 2);
+    EXPECT_THAT(*window, testing::ElementsAre(2));
 }
 
 TEST_F(ObservableOpsTest, ToFutureTakesTheFirstEventAndLeaves) {

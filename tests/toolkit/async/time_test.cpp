@@ -188,7 +188,14 @@ TEST_F(TimeTest, LastWithinTimeout) {
 
 TEST_F(TimeTest, OnceEvery) { EXPECT_EQ(run(ObservableOps::onceEvery(events, ticks(4)), {0, 3, 4, 6}), "0@0 4@4"); }
 
-TEST_F(TimeTest, OncePerFrame) { EXPECT_EQ(run(ObservableOps::oncePerFrame(events), {0, 0, 3}), "0@1 3@4"); }
+TEST_F(TimeTest, OncePerFrame) {
+    EXPECT_EQ(run(ObservableOps::oncePerFrame(events), {0, 0, 3}), "0@1 3@4");
+    ObservableOps::oncePerFrame(events).subscribe(tracker, [this](int event) { note(toText(event)); });
+    events.push(7);
+    events.push(8);
+    tick(2);
+    EXPECT_EQ(heard(), "8") << "the latest event of the frame";
+}
 
 TEST_F(TimeTest, TimeBuffer) {
     EXPECT_EQ(run(ObservableOps::timeBuffer(events, ticks(10)).map(&windowText), {0, 5, 10, 12, 13}),
@@ -198,6 +205,11 @@ TEST_F(TimeTest, TimeBuffer) {
 TEST_F(TimeTest, WithinTimeframe) {
     EXPECT_EQ(run(ObservableOps::withinTimeframe(events, 3, ticks(10)).map(&windowText), {0, 5, 10, 12, 21}),
               "0;5;10;@10 5;10;12;@12");
+}
+
+TEST_F(TimeTest, WithinTimeframeTakesOneEventAtLeast) {
+    EXPECT_EQ(run(ObservableOps::withinTimeframe(events, 1, ticks(0)).map(&windowText), {0, 5}), "0;@0 5;@5");
+    EXPECT_THROW((void)ObservableOps::withinTimeframe(events, 0, ticks(10)), ArgumentOutOfRangeException);
 }
 
 } // namespace
