@@ -65,6 +65,21 @@ TEST_F(RxValTest, ADerivedValueMayLoseItsLastHolderWhileItEmits) {
     EXPECT_EQ(a.subscribers() + b.subscribers() + c.subscribers(), 0);
 }
 
+TEST_F(RxValTest, AMapperRunsOnceAtTheStartAndOncePerChangeOfItsSource) {
+    int calls = 0;
+    const auto mapped = a.map([&](int n) {
+        ++calls;
+        return n * 2;
+    });
+    EXPECT_EQ(calls, 1);
+    listen(mapped);
+    listen(mapped);
+    EXPECT_EQ(calls, 1) << "subscribing runs no mapper";
+    a.setValue(4);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(heard(), "2 2 8 8");
+}
+
 TEST_F(RxValTest, FilterReplacesAValueWhereTheStreamFormDropsIt) {
     const auto positive = [](int n) { return n > 0; };
     listen(a.filter(positive, 0));
@@ -134,6 +149,7 @@ TEST_F(RxValTest, TraverseRecomputesFromAllValues) {
     a.setValue(2);
     b.setValue(8);
     EXPECT_EQ(heard(), "3 8");
+    EXPECT_EQ(RxValOps::traverse(std::vector<RxRef<int>>(), [](const auto& all) { return all.size(); }).value(), 0u);
 }
 
 TEST_F(RxValTest, AnyThatKeepsItsMatchUntilSomeSourceFailsAndThenTakesTheFirstSlot) {
