@@ -48,6 +48,18 @@ TEST(StringExts, NeverCutsACharacter) {
     EXPECT_EQ(IndexOfFast("ééÉTÉ", "été", true), 2);
 }
 
+TEST(StringExts, TestsAndMendsEitherEnd) {
+    const std::tuple<const char*, const char*, bool, bool> cases[] = {
+        {"abc", "ab", true, false}, {"abc", "bc", false, true}, {"ab", "abc", false, false}, {"abc", "", true, true}};
+    for (const auto& [text, part, starts, ends] : cases) {
+        EXPECT_EQ(StartsWithFast(text, part), starts) << text << " " << part;
+        EXPECT_EQ(EndsWithFast(text, part), ends) << text << " " << part;
+    }
+    EXPECT_EQ(ensureStartsWith("/x", "/") + ensureStartsWith("x", "/"), "/x/x");
+    EXPECT_EQ(ensureDoesNotEndWith("x//", "/") + ensureDoesNotEndWith("x", "/"), "x/x");
+    EXPECT_EQ(IndexOfFast("abab", "b"), 1);
+}
+
 TEST(StringExts, Builds) {
     EXPECT_EQ(ensureDoesNotStartWith("//x", "/"), "/x");
     EXPECT_EQ(indentLines("a\nb\n", " ", 2, false), "a\n  b\n  ");
@@ -59,6 +71,8 @@ TEST(StringExts, Builds) {
     EXPECT_EQ(TimeSpanExts::toHumanString(seconds(90)), "01m 30s 000ms");
     EXPECT_EQ(TimeSpanExts::toHumanString(seconds(3603), 2), "01h 00m");
     EXPECT_EQ(TimeSpanExts::toHoursAndMinutes(seconds(93'900)), "26 h 5 min");
+    EXPECT_EQ(TimeSpanExts::toHoursAndMinutes(seconds(3600)), "1 h 0 min");
+    EXPECT_EQ(TimeSpanExts::toHoursAndMinutes(seconds(3547)), "59 min 7 s");
 }
 
 TEST(Encodings, MatchTheRfcVectors) {
