@@ -91,6 +91,8 @@ TEST(Encodings, MatchTheRfcVectors) {
     EXPECT_EQ(fromBase64(toBase64("é😀", Encoding::Utf16LittleEndian), Encoding::Utf16LittleEndian), "é😀");
     EXPECT_TRUE(EncodingExts::GetStringTry(Encoding::StrictUtf8, Bytes{0xFF}).isError());
     EXPECT_EQ(ByteArrayExts::asHexString(Bytes{0, 171, 255}, some(':')), "00:ab:ff");
+    EXPECT_EQ(ByteArrayExts::toInt(Bytes{1, 0, 0, 0}).toOption(), some(1));
+    EXPECT_EQ(ByteArrayExts::toInt(Bytes{9, 1, 0, 0, 0}, 1).toOption(), some(1));
     EXPECT_TRUE(ByteArrayExts::toInt(Bytes{1, 0, 0}).isError());
 }
 
@@ -103,6 +105,8 @@ TEST(NumberExts, ClampAndRound) {
     EXPECT_EQ(DoubleExts::roundToLong(-3.5), -4);
     EXPECT_EQ(addClamped(5, INT32_MIN), 0u);
     EXPECT_EQ(addClamped(UINT32_MAX, 1), UINT32_MAX);
+    EXPECT_EQ(ByteExts::subtractClamped(3, 5), 0);
+    EXPECT_EQ(ByteExts::subtractClamped(5, 3), 2);
     EXPECT_EQ(toOrdinalString(112) + toOrdinalString(122) + toOrdinalString(1) + toOrdinalString(3),
               "112th122nd1st3rd");
     const support::LogCapture log;
