@@ -92,6 +92,51 @@ TEST_F(Described, ALocalManagerFollowsItsComponentAndAGlobalOneKeepsPlaying) {
     EXPECT_FLOAT_EQ(y(autoplaying), 0) << "enabling restarts an autoplaying manager";
 }
 
+TEST_F(Described, WhatStopsALocalManagerAndWhatPlaysItAgain) {
+    // Stopped, or invalidated, it does not resume when enabled again.
+    const std::pair<const char*, void (*)(FunTweenManager&)> halts[] = {
+        {"stop", [](FunTweenManager& fun) { fun.stop(); }},
+        {"invalidate", [](FunTweenManager& fun) { fun.invalidate(); }},
+    };
+    for (const auto& [how, halt] : halts) {
+        const auto node = spawn(std::string(rising) + "  _autoplay: Disabled\n");
+        const auto fun = node->getComponent<FunTweenManager>();
+        fun->playForwards();
+        step(1, 0.25f);
+        halt(*fun);
+        fun->setEnabled(false);
+        fun->setEnabled(true);
+        const float stood = y(node);
+        step(2, 0.25f);
+        EXPECT_FLOAT_EQ(y(node), stood) << how;
+    }
+
+    const auto node = spawn(std::string(rising) + "  _autoplay: Disabled\n");
+    const auto fun = node->getComponent<FunTweenManager>();
+    fun->playForwards();
+    step(3, 0.25f);
+    fun->run(FunTweenManager::Action::Reverse);
+    step(1, 0.25f);
+    EXPECT_FLOAT_EQ(y(node), 1) << "reversed, it goes back from where it stood";
+    fun->run(FunTweenManager::Action::Reverse);
+    destroy(fun);
+    step(1, 0.25f);
+    const float left = y(node);
+    EXPECT_LT(left, 2);
+    step(2, 0.25f);
+    EXPECT_FLOAT_EQ(y(node), left) << "destroyed, it stops";
+
+    const auto autoplaying = spawn(rising);
+    step(2, 0.25f);
+    autoplaying->getComponent<FunTweenManager>()->invalidate();
+    step(1, 0.25f);
+    EXPECT_FLOAT_EQ(y(autoplaying), 0.5f) << "invalidated, an autoplaying manager plays again from the start";
+
+    const auto atTheEnd = spawn(std::string(rising) + "  _autoplay: ApplyEndStateOnStart\n");
+    step(1, 0.25f);
+    EXPECT_FLOAT_EQ(y(atTheEnd), 2);
+}
+
 TEST_F(Described, ActionsByNumberAndTheReadingsBeforeAnyManager) {
     const auto node = spawn(std::string(rising) + "  _autoplay: Disabled\n");
     const auto fun = node->getComponent<FunTweenManager>();
