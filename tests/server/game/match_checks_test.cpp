@@ -318,6 +318,49 @@ TEST(MatchCheck, ALateJoinerWhoseFrameCameUpToAMinuteBeforeItTookItsSlotIsChecke
     }
 }
 
+/// A match of N steps at 60 a second can have ended 98% of N/60 s less 2 s after its start at the soonest: on the clock
+/// of the server's boot, to the millisecond, for a match that started on that boot, whatever the wall clock says; on
+/// the wall clock, to the second, for one of another boot.
+TEST(MatchCheck, AReportIsTooEarlyUntilItsMatchCouldHaveEndedOnTheBootsClockOrOfAnotherBootOnTheWallClock) {
+    const JoinedLate match;
+    const auto content = GameContent::load(defaultContentDir(), defaultContentDir().parent_path());
+    const std::int32_t rate = lockstep::DeterministicSessionConfig{}.simulationRate;
+    const std::int64_t steps = match.played.ticks.back().tick;
+    ASSERT_GT(steps, 10 * rate) << "a match of more than the slack";
+    constexpr std::int64_t startMs = 5'000'000;
+    const std::int64_t soonestMs = startMs + steps * 98 * 1000 / (100 * rate) - 2000;
+    const std::int64_t soonestWall = launchedAt + steps * 98 / (100 * rate) - 2;
+    const StartedMatch start =
+        startedMatch(match.first->userId, match.firstMatched, launchedAt, some(SteadyMoment{"this boot", startMs}));
+    const JsonNode body = match.played.report(match.firstMatched);
+    const struct {
+        std::int64_t wallNow;
+        SteadyMoment steadyNow;
+        bool tooEarly;
+    } cases[] = {
+        {soonestWall, {"this boot", soonestMs - 1}, true},
+        {soonestWall, {"this boot", soonestMs}, false},
+        // The wall clock stepped on past the end, or back to before the start.
+        {launchedAt + 600, {"this boot", soonestMs - 1}, true},
+        {launchedAt - 600, {"this boot", soonestMs}, false},
+        // Restarted on another boot: only the wall clock's seconds are left.
+        {soonestWall - 1, {"another boot", soonestMs + 600'000}, true},
+        {soonestWall, {"another boot", 0}, false},
+    };
+    for (const auto& c : cases) {
+        const MatchCheck check = checkReportedMatch(
+            JsonFields(body, "body"), match.first->userId, content->matchRules.limits, 30 * 60, c.wallNow,
+            [&](const std::string&) { return some(start); },
+            [&](const std::string&) {
+                return some(WitnessedMatches::Found{match.witness(JoinedLate::joinedAt), false});
+            },
+            some(c.steadyNow));
+        EXPECT_EQ(check.refusal == "too-early", c.tooEarly)
+            << c.steadyNow.boot << " at " << c.steadyNow.ms - startMs << " ms, the wall clock at "
+            << c.wallNow - launchedAt << " s: " << check.refusal << " " << check.reason;
+    }
+}
+
 TEST(MatchCheck, ALateJoinersQuestClaimsBeyondItsMinutesAreRefusedAndItsHonestOnesCredited) {
     // Logged in before the match, so that its quests were not drawn anew while it was played.
     JoinedLate match(60);
