@@ -195,6 +195,8 @@ children: {Started: , Ended: , Crossed: , Lamp: {active: false}}
     EXPECT_FALSE(active("Lamp")) << "forwards only";
     EXPECT_TRUE(SerializedTweenCallback::shouldInvoke(SerializedTweenCallback::InvokeOn::Both, {false}));
     EXPECT_FALSE(SerializedTweenCallback::shouldInvoke(SerializedTweenCallback::InvokeOn::Forward, {false}));
+    EXPECT_TRUE(SerializedTweenCallback::shouldInvoke(SerializedTweenCallback::InvokeOn::Backward, {false}));
+    EXPECT_FALSE(SerializedTweenCallback::shouldInvoke(SerializedTweenCallback::InvokeOn::Backward, {true}));
     EXPECT_THROW(SerializedTweenCallback::shouldInvoke(static_cast<SerializedTweenCallback::InvokeOn>(5), {true}),
                  Exception);
 }
@@ -421,6 +423,11 @@ CanvasGroup_Alpha#3: {_ease: {_simple: Linear, _complex: ".:Ease_AnimationCurve"
     EXPECT_FLOAT_EQ(complex.ease()(0.5f), 1);
     EXPECT_EQ(complex.ToString(), "AnimationCurve");
     EXPECT_EQ(node->getComponent<Ease_Punch>()->easeName(), "Punch(v: 10, e: 1)");
+    const auto punch = node->getComponent<Ease_Punch>();
+    punch->_vibrato = 3;
+    punch->_elasticity = 0.5f;
+    EXPECT_NEAR(punch->ease()(1 / 6.f), 1, 1e-4f) << "the punch of its own vibrato and elasticity";
+    EXPECT_NEAR(punch->ease()(0.5f), -0.5f, 1e-4f);
 
     // A simple ease that still names a component passes its invalidation on all the same.
     auto& simpleNamingCurve = node->getComponents<CanvasGroup_Alpha>()[2]->_ease;
