@@ -444,6 +444,24 @@ CanvasGroup_Alpha#3: {_ease: {_simple: Linear, _complex: ".:Ease_AnimationCurve"
     EXPECT_THROW(SimpleSerializedEase_::toEase(static_cast<SimpleSerializedEase>(7)), Exception);
 }
 
+TEST_F(Described, AnInvalidatedTweenerTakesUpItsChangedEase) {
+    const auto node = spawn(R"(
+CanvasGroup:
+Ease_AnimationCurve: {_curve: [[0, 0], [1, 2]]}
+CanvasGroup_Alpha: {_mode: Absolute, _end: 1, _ease: {_isComplex: true, _complex: ".:Ease_AnimationCurve"}, _targets: [.]}
+)");
+    const auto tweener = node->getComponent<CanvasGroup_Alpha>();
+    const auto easedHalf = [&] {
+        const auto built = tweener->elements();
+        return std::dynamic_pointer_cast<Tweener<float, Handle<CanvasGroup>>>(built.at(0))->tween->ease(0.5f);
+    };
+    EXPECT_FLOAT_EQ(easedHalf(), 1);
+    node->getComponent<Ease_AnimationCurve>()->_curve = AnimationCurve::linear(0, 0, 1, 4);
+    EXPECT_FLOAT_EQ(easedHalf(), 1) << "kept until invalidated";
+    tweener->invalidate();
+    EXPECT_FLOAT_EQ(easedHalf(), 2);
+}
+
 TEST_F(Described, ThePreviewOfTheLinearEaseIsADiagonalBetweenGreyLines) {
     const auto preview = SerializedEase()._simplePreview();
     const auto shade = [&](int x, int y) {
