@@ -36,6 +36,12 @@ TEST(SequenceExts, SearchesAndGathers) {
     EXPECT_EQ(Aggregate(numbers, 0, [](int n, int sum, int index) { return sum + n * index; }), 20);
     EXPECT_EQ(partition(numbers, isEven), (Partitioned<int>{{2, 4}, {1, 3}}));
     EXPECT_EQ(toHashSet(Ints{1, 1}).size(), 1u);
+    EXPECT_EQ(headOption(numbers), some(1));
+    EXPECT_TRUE(headOption(Ints{}).isNone());
+    EXPECT_EQ(GenerationAttributes::Helpers::enumerableToString(numbers), "1, 2, 3, 4");
+    auto rng = seeded();
+    EXPECT_EQ(takeRandomly(numbers, 1, rng).size(), 1u);
+    EXPECT_EQ(takeRandomly(numbers, 0, rng).size(), 0u);
 }
 
 TEST(SequenceExts, LazySequencesStartOverAtEveryWalk) {
