@@ -1,19 +1,17 @@
 #include <cmath>
 #include <functional>
 
-#include "game/character/character_binding.h"
 #include "game/character/character_view.h"
-#include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/input/controls/game_ui.h"
 #include "game/input/local_input.h"
 #include "game/input/touch_input.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/camera/kept_in_sight.h"
 #include "game/match/loading/game_map_data.h"
-#include "game/match/player/camera_shake_controller.h"
 #include "game/match/world/mode_objects.h"
 #include "game/match/world/tutorial.h"
 #include "game/support/game_test.h"
+#include "game/support/shown_characters.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
@@ -21,7 +19,6 @@
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/ui/tools/shown_controls.h"
 #include "platform/engine/window/screen.h"
-#include "progression/data/assets/game_config_asset.h"
 #include "sim/headless/bot_match.h"
 #include "sim/maps/game_content.h"
 #include "sim/state/frame.h"
@@ -118,30 +115,11 @@ protected:
         following.setKeptInSight([](const CharacterView& followed, Rect near) {
             return KeptInSight::shownBesides(followed.binding(), some(near));
         });
-        const auto shaker = spawn("{CameraShaker: {}}")->getComponent<CameraShaker>();
-        CameraShakeController shake{shaker, 50, {}, tracker};
-        PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
+        ShownCharacters shown(*match, following.camera(), spawn("{CameraShaker: {}}")->getComponent<CameraShaker>());
         std::vector<Character> characters;
         for (const Character& c : match->frame().GetAllCharacters()) characters.push_back(c);
         EXPECT_GE(characters.size(), 2u);
-        struct Shown {
-            Handle<CharacterBinding> binding;
-            std::shared_ptr<CharacterView> view;
-            Character at;
-        };
-        const auto show = [&](const Character& c) {
-            const auto binding = instantiate(GetKestrumAsset(c.data)->characterTemplate.get());
-            auto view = CharacterView::create(
-                *binding, match->frame(), c, {},
-                {match->game(), particles, shake, GameConfigAsset::instance(), following.camera()});
-            view->showUI(false, false, true);
-            return Shown{binding, std::move(view), c};
-        };
-        Shown player = show(characters[0]), teacher = show(characters[1]);
-        const auto standAt = [&](Shown& who, Vector2 where) {
-            who.at.transform2D.position = {FP::fromFloatUnsafe(where.x), FP::fromFloatUnsafe(where.y)};
-            who.view->update(match->frame(), who.at, who.at, {.respawnedOrTeleported = true});
-        };
+        ShownCharacters::Shown player = shown.show(characters[0]), teacher = shown.show(characters[1]);
         const auto cam = following.camera();
         Movement moved;
         Option<Vector2> floorBefore;
@@ -149,8 +127,8 @@ protected:
         bool fired = false;
         for (std::size_t i = 0; i < walk.size(); ++i) {
             const Moment& m = walk[i];
-            standAt(player, m.player);
-            standAt(teacher, m.teacher);
+            shown.standAt(player, m.player);
+            shown.standAt(teacher, m.teacher);
             if (m.firing != fired) {
                 if (m.firing) InputFeed::mouseMove(screenPointOf(touch->ranged->node()));
                 InputFeed::key(KeyCode::Mouse0, m.firing);

@@ -1,15 +1,13 @@
 #include "game/match/world/tutorial.h"
 
-#include "game/character/character_view.h"
-#include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/input/local_input.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/camera/kept_in_sight.h"
 #include "game/match/hud/match_windows.h"
 #include "game/match/loading/game_map_data.h"
-#include "game/match/player/camera_shake_controller.h"
 #include "game/match/world/channel_mark.h"
 #include "game/support/game_test.h"
+#include "game/support/shown_characters.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/loop/time.h"
@@ -17,7 +15,6 @@
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/text/text.h"
 #include "platform/engine/window/screen.h"
-#include "progression/data/assets/game_config_asset.h"
 #include "sim/headless/bot_match.h"
 #include "sim/maps/baked_map.h"
 #include "sim/maps/game_content.h"
@@ -188,24 +185,12 @@ TEST_F(TutorialTest, TheDialogStandsClearOfTheTeacherOnTheUpperGantryAtEveryWind
     const auto control = loadTutorial("sparring");
     ASSERT_TRUE(control);
     const auto camera = spawn("{position: [43.9, 4.9, -15], tag: MainCamera, Camera: {fieldOfView: 60}}");
-    const auto shaker = spawn("{CameraShaker: {}}")->getComponent<CameraShaker>();
-    CameraShakeController shake{shaker, 50, {}, tracker};
-    PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
     const auto pairs = playablePairs(KestrumDB::content());
     BotMatch match(KestrumDB::content(), BotMatchSettings{pairs.front().first, pairs.front().second, 1});
     for (int i = 0; i < 200; ++i) match.step();
-    const Character& teacher = *match.frame().GetAllCharacters().begin();
-    const auto binding = instantiate(GetKestrumAsset(teacher.data)->characterTemplate.get());
-    const auto view = CharacterView::create(
-        *binding, match.frame(), teacher, {},
-        {match.game(), particles, shake, GameConfigAsset::instance(), camera->getComponent<Camera>()});
-    view->showUI(false, false, true);
-    // Where the simulation puts it: the view follows.
-    const auto standAt = [&](float x, float y) {
-        Character moved = teacher;
-        moved.transform2D.position = {FP::fromFloatUnsafe(x), FP::fromFloatUnsafe(y)};
-        view->update(match.frame(), moved, moved, {.respawnedOrTeleported = true});
-    };
+    ShownCharacters shown(match, camera->getComponent<Camera>(),
+                          spawn("{CameraShaker: {}}")->getComponent<CameraShaker>());
+    ShownCharacters::Shown teacher = shown.show(*match.frame().GetAllCharacters().begin());
 
     const auto dialog = control->dialogInstance();
     dialog->showDialog(
@@ -218,9 +203,9 @@ TEST_F(TutorialTest, TheDialogStandsClearOfTheTeacherOnTheUpperGantryAtEveryWind
         for (const float x : {43.9f, 45.f, 46.35f, 48.f, 50.f}) {
             SCOPED_TRACE(format("{0}x{1}, the teacher at {2}", width, height, x));
             // Standing on the upper gantry.
-            standAt(x, 8.9f);
+            shown.standAt(teacher, {x, 8.9f});
             step(40);
-            const auto teacherShown = binding->shownRect();
+            const auto teacherShown = teacher.binding->shownRect();
             ASSERT_TRUE(teacherShown);
             const Rect teacherRect = shownBy(*camera->getComponent<Camera>(), teacherShown.get());
             const Rect words = shownRect(box);
@@ -231,7 +216,7 @@ TEST_F(TutorialTest, TheDialogStandsClearOfTheTeacherOnTheUpperGantryAtEveryWind
             EXPECT_LE(words.xMax(), static_cast<float>(width));
         }
         // With the teacher away on the floor, the box is back at its place over the middle.
-        standAt(34, 0.9f);
+        shown.standAt(teacher, {34, 0.9f});
         step(40);
         EXPECT_NEAR(shownRect(box).center().x, width / 2.f, 1) << width << "x" << height;
     }
@@ -257,34 +242,14 @@ TEST_F(TutorialTest, TheFirstLessonsTeacherShowsBesideThePlayerAtItsSpawnAtEvery
     const MapSize& size = tutorial.mapSize(PlayersInTeam::_2);
     const Vector2 extents = toVector(size.extents), offset = toVector(size.offset);
     following.setBounds(some(Rect::minMax(offset - extents, offset + extents)));
-    const auto shaker = spawn("{CameraShaker: {}}")->getComponent<CameraShaker>();
-    CameraShakeController shake{shaker, 50, {}, tracker};
-    PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
     const auto pairs = playablePairs(KestrumDB::content());
     BotMatch match(KestrumDB::content(), BotMatchSettings{pairs.front().first, pairs.front().second, 1});
     for (int i = 0; i < 200; ++i) match.step();
     std::vector<Character> characters;
     for (const Character& c : match.frame().GetAllCharacters()) characters.push_back(c);
     ASSERT_GE(characters.size(), 2u);
-    const Character &you = characters[0], &teacher = characters[1];
-    struct Shown {
-        Handle<CharacterBinding> binding;
-        std::shared_ptr<CharacterView> view;
-        Character at;
-    };
-    const auto show = [&](const Character& c) {
-        const auto binding = instantiate(GetKestrumAsset(c.data)->characterTemplate.get());
-        auto view =
-            CharacterView::create(*binding, match.frame(), c, {},
-                                  {match.game(), particles, shake, GameConfigAsset::instance(), following.camera()});
-        view->showUI(false, false, true);
-        return Shown{binding, std::move(view), c};
-    };
-    Shown player = show(you), guide = show(teacher);
-    const auto standAt = [&](Shown& who, Vector2 where) {
-        who.at.transform2D.position = {FP::fromFloatUnsafe(where.x), FP::fromFloatUnsafe(where.y)};
-        who.view->update(match.frame(), who.at, who.at, {.respawnedOrTeleported = true});
-    };
+    ShownCharacters shown(match, following.camera(), spawn("{CameraShaker: {}}")->getComponent<CameraShaker>());
+    ShownCharacters::Shown player = shown.show(characters[0]), guide = shown.show(characters[1]);
     const auto goal = control->steps[0]->endPointEffects->node().find("Goal");
     ASSERT_TRUE(goal);
     goal->setActive(true);
@@ -292,7 +257,7 @@ TEST_F(TutorialTest, TheFirstLessonsTeacherShowsBesideThePlayerAtItsSpawnAtEvery
     for (const auto& [width, height] : {std::pair{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}}) {
         Screen::setWindowSize(width, height);
         const Rect picture(0, 0, static_cast<float>(width), static_cast<float>(height));
-        standAt(player, spawnAt + Vector2(0, 0.9f));
+        shown.standAt(player, spawnAt + Vector2(0, 0.9f));
         following.updateForCharacter(*player.view, player.at, match.frame(), true);
         const auto drawn = spritesDrawnUnder(*goal->getComponent<KeptInSight>());
         ASSERT_TRUE(drawn);
@@ -301,7 +266,7 @@ TEST_F(TutorialTest, TheFirstLessonsTeacherShowsBesideThePlayerAtItsSpawnAtEvery
             << width << "x" << height << ": the arrow at " << arrow.ToString();
         for (const FPVector2 end : {tutorial.steps[0].startPoint, tutorial.steps[0].endPoint}) {
             SCOPED_TRACE(format("{0}x{1}, the teacher at {2}", width, height, toVector(end).ToString()));
-            standAt(guide, toVector(end));
+            shown.standAt(guide, toVector(end));
             step();
             const auto body = guide.binding->shownBody();
             ASSERT_TRUE(body);
