@@ -120,6 +120,103 @@ TEST(ListExts, SearchesAndEdits) {
     EXPECT_EQ(LinkedListExts::shift(linked), some(1));
 }
 
+TEST(ListExts, ReadsAndFoldsFromEitherEnd) {
+    using namespace IListExts;
+    const Ints list{1, 2, 3};
+    EXPECT_EQ(headOption(list), some(1));
+    EXPECT_EQ(last(list), some(3));
+    EXPECT_EQ(indexWhereReverse(Ints{2, 1}, isEven), some(0));
+    EXPECT_TRUE(anyGCFree(Ints{2, 1}, isEven));
+    EXPECT_FALSE(anyGCFree(Ints{1, 3}, isEven));
+    float avg = -1;
+    EXPECT_TRUE(average(std::vector<float>{1, 2}, avg));
+    EXPECT_EQ(avg, 1.5f);
+    EXPECT_FALSE(average(std::vector<float>{}, avg));
+    EXPECT_EQ(avg, 0.f);
+    EXPECT_THAT(items(dropRight(list, 0)), ElementsAre(1, 2, 3));
+    EXPECT_THAT(items(dropRight(list, -1)), ElementsAre(1, 2, 3));
+    EXPECT_TRUE(items(dropRight(list, 4)).empty());
+}
+
+TEST(ListExts, UpdatesTheFirstMatchOrAppends) {
+    using namespace IListExts;
+    const auto above9 = [](int n) { return n > 9; };
+    Ints list{1, 2, 4};
+    updateWhere(list, isEven, negated);
+    updateWhere(list, above9, negated);
+    EXPECT_THAT(list, ElementsAre(1, -2, 4));
+    EXPECT_EQ(updateOrAdd(
+                  list, above9, [] { return 10; }, negated),
+              10);
+    EXPECT_THAT(list, ElementsAre(1, -2, 4, 10));
+}
+
+TEST(ListExts, RandomFormsHandBackTheAdvancedGeneratorAndWalkOneOrder) {
+    const auto rng = seeded();
+    auto advanced = rng;
+    const int index = advanced.nextIntInRange(0, 2, advanced);
+    const auto drawn = IListExts::randomIndexT(Ints{5, 6, 7}, rng).get();
+    EXPECT_EQ(drawn._1, advanced);
+    EXPECT_EQ(drawn._2, index);
+    const auto order = IListExts::randomized(Ints{1, 2, 3, 4, 5, 6, 7, 8}, rng);
+    EXPECT_EQ(items(order), items(order));
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(IListExts::random(Ints{7}), some(7));
+}
+
+// Weights 1 and 3: the first is drawn while the draw's share of the sum, 4 r, is at most 1.
+TEST(ListExts, AWeightedDrawTakesTheFirstWhoseRunningTotalReachesTheDrawnShare) {
+    auto rng = seeded();
+    EXPECT_EQ(IListExts::randomElementByWeight(
+                  Ints{10, 20, 30}, [](int) { return 0; }, rng),
+              some(10));
+    int firsts = 0;
+    for (int seed = 1; seed <= 24; ++seed) {
+        rng = Rng(Rng::Seed(seed));
+        auto copy = rng;
+        const int expected = 4 * copy.nextFloat(copy) <= 1 ? 1 : 3;
+        firsts += expected == 1;
+        EXPECT_EQ(IListExts::randomElementByWeight(Ints{1, 3}, std::identity(), rng), some(expected)) << seed;
+        EXPECT_EQ(rng, copy);
+    }
+    EXPECT_GT(firsts, 0);
+    EXPECT_LT(firsts, 24);
+}
+
+TEST(ArrayExts, CopiesAndEditsInPlace) {
+    using namespace ArrayExts;
+    EXPECT_THAT(concat(Ints{1}, Ints{2, 3}, Ints{4}), ElementsAre(1, 2, 3, 4));
+    EXPECT_TRUE(contains(Ints{1, 2}, 1));
+    EXPECT_FALSE(contains(Ints{1, 2}, 3));
+    EXPECT_THAT(removeAt(Ints{1, 2, 3}, 1), ElementsAre(1, 3));
+    Ints target{1, 2};
+    EXPECT_EQ(THROWN(ArgumentException, setValues(target, Ints{1, 2, 3})),
+              "target size 2 does not match source size 3");
+    Ints shifted{1, 2, 3, 4};
+    EXPECT_EQ(THROWN(ArgumentException, shiftLeft(shifted, 4)),
+              "shiftBy: Can't shift array elements by 4 when array size is 4!");
+    shiftLeft(shifted, 3);
+    EXPECT_THAT(shifted, ElementsAre(4, 2, 3, 4));
+}
+
+TEST(ImmutableArrayBuilderExts, MovesOnlyAFullBuilder) {
+    using ImmutableArrayBuilderExts::MoveToImmutableSafe;
+    Ints roomy;
+    roomy.reserve(4);
+    ImmutableArrayBuilderExts::addAnd(roomy, 1).push_back(2);
+    ImmutableArrayBuilderExts::addOptAnd(roomy, some(3));
+    EXPECT_THAT(items(MoveToImmutableSafe(roomy)), ElementsAre(1, 2, 3));
+    EXPECT_THAT(roomy, ElementsAre(1, 2, 3));
+    roomy.shrink_to_fit();
+    const int* storage = roomy.data();
+    const auto moved = MoveToImmutableSafe(roomy);
+    EXPECT_EQ(ImmutableArrayUnsafe::internalArray(moved).data(), storage);
+    EXPECT_TRUE(roomy.empty());
+
+    const ImmutableList<int> list{1};
+    EXPECT_EQ(ImmutableListExts::Add(list, Option<int>()), list);
+    EXPECT_THAT(items(ImmutableListExts::Add(list, some(2))), ElementsAre(1, 2));
+}
+
 TEST(DictionaryExts, LooksUpAndAdds) {
     using namespace IDictionaryExts;
     Dictionary<std::string, int> map;
