@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -133,6 +134,9 @@ TEST(Either, ChainsStopAtTheFirstLeft) {
     EXPECT_EQ(Result(8).flatMapRight(half, std::minus()), Result(4));
     EXPECT_EQ(Result(2).flatMapRight(half).flatMapRight(half).mapRight([](int) { return never(); }), Result("odd"));
     EXPECT_EQ(Result("ab").mapLeft([](const string& text) { return text + '!'; }).leftOrThrow(), "ab!");
+    // A side already known is passed on under another type of the other side.
+    EXPECT_EQ(Result("e").unsafeCastRight<Unit>(), (Either<string, Unit>("e")));
+    EXPECT_EQ(Result(3).unsafeCastLeft<Unit>(), (Either<Unit, int>(3)));
     EXPECT_EQ(Result("ab").fold([](const string&) { return "left"; }, [](int n) { return toText(n); }), "left");
 }
 
@@ -146,6 +150,7 @@ TEST(Either, ReadsAndFoldsOnlyTheHeldSide) {
     }
     EXPECT_EQ(seen, "left e, right 3, ");
     EXPECT_EQ(Result("ab").fold([](const string& text) { return text + '!'; }, [](int n) { return toText(n); }), "ab!");
+    EXPECT_EQ(Result(3).fold([](const string&) { return never(); }, [](int n) { return n + 1; }), 4);
 }
 
 TEST(Either, AnEnumeratorWalksItsOwnCopyOfTheRightValueOnce) {
@@ -181,6 +186,8 @@ TEST(OneOf, DispatchesOnTheHeldCase) {
     EXPECT_EQ((string{name({}), name("x"), name(true), name(Unit()), name(1.f)}), "ABCDE");
     EXPECT_EQ(Five(1.f).eValue(), some(1.f));
     EXPECT_EQ(Five(1.f).dValue(), None);
+    EXPECT_TRUE(Five(1.f).isE() && !Five(1.f).isD());
+    EXPECT_TRUE(Five(Unit()).isD() && !Five(Unit()).isE());
 
     using Same = OneOf<int, int, int>;
     const auto mapped = OneOf<char, bool, int>(true).map([](char) { return 1; }, [](bool) { return 2; }, std::negate());
@@ -208,6 +215,69 @@ TEST(OneOf, TellsItsCaseByTestAndByName) {
     const auto held = Four("held").fold([](int) { return string(); }, [](const string& text) { return text; },
                                         [](bool) { return string(); }, [](float) { return string(); });
     EXPECT_EQ(held, "held");
+}
+
+// Every slot is written out whatever case is held: the held one's value, or the default of the others.
+TEST(OneOf, WritesEachCasesSlotOutAndActsOnTheHeldOne) {
+    using Three = OneOf<int, string, std::shared_ptr<int>>;
+    const auto shared = std::make_shared<int>(4);
+    const struct {
+        Three value;
+        const char* held;
+        int a;
+        string b;
+        std::shared_ptr<int> c;
+    } cases[] = {{Three(), "A", 0, "", nullptr},
+                 {Three(5), "A", 5, "", nullptr},
+                 {Three("x"), "B", 0, "x", nullptr},
+                 {Three(shared), "C", 0, "", shared}};
+    for (const auto& c : cases) {
+        int a = 9;
+        string b = "before";
+        auto ptr = std::make_shared<int>(9);
+        const string held = string(c.value.aValueOut(a) ? "A" : "") + (c.value.bValueOut(b) ? "B" : "") +
+                            (c.value.cValueOut(ptr) ? "C" : "");
+        EXPECT_EQ(held, c.held);
+        EXPECT_EQ(a, c.a) << c.held;
+        EXPECT_EQ(b, c.b) << c.held;
+        EXPECT_EQ(ptr, c.c) << c.held;
+        EXPECT_EQ(c.value.aValue().isSome(), *c.held == 'A') << c.held;
+        string folded;
+        c.value.voidFold([&](int) { folded += 'A'; }, [&](const string&) { folded += 'B'; },
+                         [&](const std::shared_ptr<int>& held) { folded += held == c.c ? "C" : "another C"; });
+        EXPECT_EQ(folded, c.held);
+    }
+}
+
+// The constructors write only the tags of their cases; a tag of no case, as damaged bytes hold, fails each dispatch.
+TEST(OneOf, ATagOfNoCaseIsNoneOfItsCasesAndFailsEveryDispatch) {
+    using Three = OneOf<int, char, bool>;
+    static_assert(std::is_trivially_copyable_v<Three>);
+    const auto withByte = [](const Three& value, std::size_t at, std::uint8_t byte) {
+        unsigned char bytes[sizeof(Three)];
+        std::memcpy(bytes, &value, sizeof bytes);
+        bytes[at] = byte;
+        Three changed;
+        std::memcpy(&changed, bytes, sizeof bytes);
+        return changed;
+    };
+    // The tag is the byte that turns case C's default into case A's when cleared.
+    const Three c(false);
+    std::size_t at = 0;
+    while (at < sizeof(Three) && !withByte(c, at, 0).isA()) ++at;
+    ASSERT_LT(at, sizeof(Three));
+    const auto withTag = [&](std::uint8_t tag) { return withByte(c, at, tag); };
+    ASSERT_TRUE(withTag(2).isC());
+    const auto unreachable = ThrowsMessage<Exception>(StrEq("Unreachable code"));
+    for (const int tag : {3, 4, 255}) {
+        const Three value = withTag(static_cast<std::uint8_t>(tag));
+        EXPECT_FALSE(value.isA() || value.isB() || value.isC()) << tag;
+        EXPECT_EQ(value.aValue(), None) << tag;
+        const auto none = [](auto) { return never(); };
+        EXPECT_THAT([&] { (void)value.fold(none, none, none); }, unreachable) << tag;
+        EXPECT_THAT([&] { value.voidFold(none, none, none); }, unreachable) << tag;
+        EXPECT_THAT([&] { (void)value.map(none, none, none); }, unreachable) << tag;
+    }
 }
 
 TEST(Try, MapCatchesAndFoldDoesNot) {
