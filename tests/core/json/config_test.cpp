@@ -43,7 +43,9 @@ TEST(Config, RefusesTextsThatAreNoObject) {
               "ParsingError[exception: None, jsonString: <empty>('  ')]");
     EXPECT_THAT(Config::parseJson("null").leftOrThrow().ToString(),
                 HasSubstr("must be a JSON object, but: Can't cast"));
+    EXPECT_THAT(Config::parseJson("null").leftOrThrow().ToString(), HasSubstr("(value='<null>') to "));
     EXPECT_EQ(Config::parseJson("{\"a\":").leftOrThrow().jsonString, "{\"a\":");
+    EXPECT_EQ(document(R"({"a":1} tail)").ToString(), R"(Config(scope: "ConfigPath[]", root: {"a":1}))");
 }
 
 TEST(Config, LookupsNameThePath) {
@@ -59,6 +61,7 @@ TEST(Config, LookupsNameThePath) {
     };
     for (const auto& [key, expected] : cases) EXPECT_EQ(outcome(config.eitherGet(key, Config::intParser())), expected);
     EXPECT_TRUE(config.optString("a.b").isNone());
+    EXPECT_EQ(config.optGet("a.b", Config::intParser()), some(5));
     EXPECT_TRUE(config.get("a.n", Config::opt(Config::intParser())).isNone());
 
     const auto inner = config.get("a", Config::configParser()).get("", Config::configParser());
@@ -68,6 +71,9 @@ TEST(Config, LookupsNameThePath) {
             "ConfigLookupError[KEY_NOT_FOUND, [[part, y], [path, ((a).).y.z], [current, JsonObject[\n  [x, 1]\n]], "
             "[scope, ((a).).]]]")));
     EXPECT_THAT(ConfigPath::root().keyed("a.b").indexed(2).path(), ElementsAre("[key=a", "b]", "[2]"));
+    const ConfigPath based({"c", "d"}, some(std::string("(x).a")));
+    EXPECT_EQ(based.basedFrom(), some(std::string("(x).a")));
+    EXPECT_EQ(based.ToString(), "ConfigPath[((x).a).c.d]");
 }
 
 TEST(Config, TypedGettersTakeWhatFitsAndReportTheRest) {
@@ -102,6 +108,7 @@ TEST(Config, ANestedDocumentKeepsItsPathAfterTheLookup) {
         kept = some(outer.get("a", Config::configParser()).get("b", Config::configParser()));
     }
     EXPECT_EQ(outcome(kept.get().eitherGet("d", Config::intParser())), "KEY_NOT_FOUND ((a).b).d");
+    EXPECT_EQ(outcome(kept.get().eitherAs(Config::intParser())), "WRONG_TYPE ((a).b).");
     EXPECT_EQ(kept.get().getInt("c"), 1);
 }
 

@@ -30,7 +30,7 @@ TEST(Json, ReadsLeniently) {
         {":", "null"},
         {R"("open)", R"("open")"},
         {"\"a\\qb\\é\\/\\t\x0b\"", R"("ab/\t\u000b")"},
-        {"\"\\b\\f\\r\\n\x7f\"", R"("\b\f\r\n\u007f")"},
+        {"\"\\b\\f\\r\\n ~\x7f\"", R"("\b\f\r\n ~\u007f")"},
         {R"("\u00E9é\ud83d\ude00\u0000")", R"("\u00e9\u00e9\ud83d\ude00\u0000")"},
         {"\"\\ud83d\\u0041\\ude00\xff\"", R"("\ufffdA\ufffd\ufffd")"},
         {"[12abc, 1.2.3, -, 1e999, -Infinity, 7]", "[null,null,null,null,null,7]"},
@@ -226,7 +226,8 @@ TEST(Json, PartsOfAReadDocumentOutliveIt) {
 TEST(Json, WritesTheFewestDigitsOfTwoLengths) {
     EXPECT_EQ(Serialize(JsonList{0.1, 0.1f, 1.0, 1e20, 1e15, 1e14, 0.0001, 0.00001, 1.5e-7, 1e7f}),
               "[0.1,0.1,1,1E+20,1E+15,100000000000000,0.0001,1E-05,1.5E-07,1E+07]");
-    EXPECT_EQ(Serialize(JsonList{1.0 / 3, 1.f / 3, NAN, -INFINITY}), "[0.33333333333333331,0.333333343,NaN,-Infinity]");
+    EXPECT_EQ(Serialize(JsonList{1.0 / 3, 1.f / 3, 1.234567f, NAN, -INFINITY}),
+              "[0.33333333333333331,0.333333343,1.234567,NaN,-Infinity]");
     const std::map<int, std::vector<Option<char>>> any{{1, {some('x'), None}}};
     EXPECT_EQ(Serialize(JsonNode::from(any)), R"({"1":["x",null]})");
 }
