@@ -140,6 +140,9 @@ TEST(Config, ReadsPrimitives) {
     expectOutcomes(Config::floatParser(), {{"-7", "-7"}, {"1.5", "1.5"}, {"\"1.5\"", refused}});
     expectOutcomes(Config::boolParser(), {{"true", "True"}, {"1", refused}});
     expectOutcomes(Config::floatFromStringParser(), {{"\" 1,5 \"", "15"}, {"\"+1e3\"", "1000"}, {"\"1e39\"", refused}});
+    expectOutcomes(Config::doubleParser(), {{"1", "1"}, {"-0.1", "-0.1"}, {"\"1\"", refused}});
+    expectOutcomes(Config::doubleFromStringParser(),
+                   {{"\"0.1\"", "0.1"}, {"\"1e39\"", "1E+39"}, {"\"1e309\"", refused}});
     expectOutcomes(Config::decimalParser(), {{"\"-1.250\"", "-1.250"},
                                              {"\"12e2\"", "1200"},
                                              {"\" +2.5e1 \"", "25"},
@@ -174,11 +177,13 @@ TEST(Config, CombinesParsers) {
     expectOutcomes(number.or_(number.tpl(number, sum)), {{"1", "1"},
                                                          {"[1,2]", "3"},
                                                          {"[1,true]", "WRONG_TYPE p.[1]"},
-                                                         {"[1]", "WRONG_TYPE p: expected list of 2, got 1"}});
+                                                         {"[1]", "WRONG_TYPE p: expected list of 2, got 1"},
+                                                         {"[1,2,3]", "WRONG_TYPE p: expected list of 2, got 3"}});
     expectOutcomes(number.tpl(number, number, [](int a, int b, int c) { return a * 100 + b * 10 + c; }),
                    {{"[1,2,3]", "123"}, {"{}", refused}});
-    expectOutcomes(Config::rangeParser(number, std::minus()),
-                   {{R"({"lower":1,"upper":5})", "-4"}, {"{}", "KEY_NOT_FOUND (p).lower"}});
+    expectOutcomes(Config::rangeParser(number, std::minus()), {{R"({"lower":1,"upper":5})", "-4"},
+                                                               {"{}", "KEY_NOT_FOUND (p).lower"},
+                                                               {R"({"lower":1})", "KEY_NOT_FOUND (p).upper"}});
     expectOutcomes(Config::mappingParser<int>({{"a", 1}, {2u, 2}, {"a", 3}}),
                    {{"\"a\"", "3"}, {"2", "2"}, {"2.0", refused}, {"null", refused}});
     expectOutcomes(Config::configParser().flatMapTry(
@@ -201,7 +206,12 @@ TEST(Config, CombinesParsers) {
 TEST(Config, ReadsCollections) {
     const auto& number = Config::intParser();
     EXPECT_THAT(run(Config::immutableArrayCParser(number), "[3,1,3]").rightOrThrow().items(), ElementsAre(3, 1, 3));
-    EXPECT_EQ(run(Config::immutableHashSetParser(number), "[3,1,3]").rightOrThrow().size(), 2u);
+    const auto set = run(Config::immutableHashSetParser(number), "[3,1,3,2]").rightOrThrow();
+    EXPECT_EQ(set.size(), 3u);
+    EXPECT_TRUE(set.contains(1) && set.contains(2) && set.contains(3));
+    const auto documents = run(Config::configListParser(), R"([{},{"x":1}])").rightOrThrow();
+    ASSERT_EQ(documents.size(), 2u);
+    EXPECT_EQ(outcome(documents[1].eitherGet("y", number)), "KEY_NOT_FOUND (p.[1]).y");
     expectOutcomes(Config::immutableListParser(Config::immutableArrayParser(number)),
                    {{"[[],[1,null,null]]", "WRONG_TYPE p.[1].[1]"}, {"{}", refused}});
 
