@@ -25,6 +25,9 @@ TEST(SequenceText, Joins) {
 TEST(SequenceText, SpellsOutNestedSequences) {
     const std::vector<std::vector<std::string>> nested{{"x", "y"}, {}};
     EXPECT_EQ(asDebugString(nested, false), "vector[vector[x, y], vector[]]");
+    EXPECT_EQ(asDebugString(Ints{1}, false, true), typeName<Ints>() + "[1]");
+    EXPECT_NE(typeName<Ints>(), "vector");
+    EXPECT_EQ(asDebugString(static_cast<const Ints*>(nullptr)), "null");
     EXPECT_EQ(exts::AnyExts::asDebugString(&nested), "vector[\n  vector[\n    x,\n    y\n  ],\n  vector[\n  ]\n]");
     EXPECT_EQ(exts::AnyExts::asDebugString("abc"), "'abc'");
     EXPECT_EQ(exts::AnyExts::asDebugString(some(1)), "Some(1)");

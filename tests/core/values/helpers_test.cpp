@@ -73,6 +73,11 @@ TEST(Cast, PassesOnlyTheRightType) {
               format("Can't cast {0} (value='5') to {1}", typeid(std::any), typeid(std::int64_t)));
     EXPECT_THAT(AnyExts::cast(std::any()).toE<int>().leftOrThrow(), testing::HasSubstr("(value='<null>')"));
     EXPECT_EQ(NullableExts::toOption(NullableExts::map(std::optional(5), 2, std::minus<int>())), some(3));
+    int value = 7;
+    EXPECT_FALSE(NullableExts::valueOut(std::optional<int>(), value));
+    EXPECT_EQ(value, 0);
+    EXPECT_TRUE(NullableExts::valueOut(std::optional(4), value));
+    EXPECT_EQ(value, 4);
 }
 
 TEST(Str, GivesCanonicalTexts) {

@@ -289,6 +289,37 @@ TEST(Try, MapCatchesAndFoldDoesNot) {
     EXPECT_THROW(failed.fold(0, [](const std::exception_ptr&) { return never(); }), std::logic_error);
 }
 
+// No read fails: the side not held gives its default, a fallback or an empty option.
+TEST(Try, ReadsEitherCaseWithoutThrowing) {
+    const auto error = std::make_exception_ptr(FormatException("bad"));
+    const auto other = std::make_exception_ptr(FormatException("other"));
+    const struct {
+        Try<int> value;
+        Option<int> held;
+        std::exception_ptr exception;
+    } cases[] = {{Try<int>(3), some(3), nullptr},
+                 {Try<int>(), some(0), nullptr},
+                 {Try<int>(std::exception_ptr()), some(0), nullptr},
+                 {Try<int>(error), None, error}};
+    for (const auto& c : cases) {
+        const string shown = toText(c.value);
+        EXPECT_EQ(c.value.isSuccess(), c.held.isSome()) << shown;
+        EXPECT_EQ(c.value.toOption(), c.held) << shown;
+        EXPECT_EQ(c.value.exception(), c.exception ? some(c.exception) : None) << shown;
+        EXPECT_EQ(c.value.toEither(), c.exception ? (Either<std::exception_ptr, int>(c.exception))
+                                                  : (Either<std::exception_ptr, int>(c.held.get())))
+            << shown;
+        EXPECT_EQ(c.value.getOrElse(9), c.held.getOrElse(9)) << shown;
+        EXPECT_EQ(c.value.fold(-1, [](const std::exception_ptr&) { return -2; }), c.exception ? -2 : -1) << shown;
+        int value = 7;
+        auto exception = other;
+        EXPECT_EQ(c.value.valueOut(value), c.held.isSome()) << shown;
+        EXPECT_EQ(c.value.exceptionOut(exception), c.exception != nullptr) << shown;
+        EXPECT_EQ(value, c.held.getOrElse(0)) << shown;
+        EXPECT_EQ(exception, c.exception) << shown;
+    }
+}
+
 TEST(SumTypes, HaveTheirHashesAndTexts) {
     EXPECT_EQ(hashOf(some(5)), 5 ^ 397);
     EXPECT_EQ(hashOf(Option<Unit>()), 848053388);
