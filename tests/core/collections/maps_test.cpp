@@ -80,6 +80,8 @@ TEST(CollectionBuilders, AnArrayIsPaddedAndBounded) {
     EXPECT_THROW(builder->add(9), IndexOutOfRangeException);
     EXPECT_THAT(builder->build(), ElementsAre(7, 8));
     EXPECT_THROW(Factories::array(-1), ArgumentOutOfRangeException);
+    EXPECT_THROW(Factories::immutableArray(-1), ArgumentOutOfRangeException);
+    EXPECT_THROW((CollectionBuilderKnownSizeFactoryKV<int, int>::dictionary(-1)), ArgumentOutOfRangeException);
     EXPECT_TRUE(Factories::immutableList(-1)->build().empty());
     EXPECT_TRUE(CollectionBuilderKnownSizeFactory<std::string>::immutableArray(INT32_MAX)->build().empty());
 }
@@ -149,6 +151,12 @@ TEST(ListExts, ExplainBadIndexesAndKeys) {
     int out = 9;
     EXPECT_FALSE(IListExts::tryLast(Ints{}, out));
     EXPECT_EQ(out, 0);
+    EXPECT_TRUE(IListExts::tryLast(Ints{6}, out));
+    EXPECT_EQ(out, 6);
+    EXPECT_TRUE(IListExts::tryLast(five, out));
+    EXPECT_EQ(out, 4);
+    EXPECT_TRUE(IListExts::nonEmpty(Ints{6}) && !IListExts::isEmpty(Ints{6}));
+    EXPECT_TRUE(!IListExts::nonEmpty(Ints{}) && IListExts::isEmpty(Ints{}));
 }
 
 TEST(ListExts, GetOrUpdateComputesOnce) {

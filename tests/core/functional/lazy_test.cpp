@@ -46,6 +46,38 @@ TEST(Lazy, AMappedValueWaitsToBeForcedItself) {
     EXPECT_EQ(mapped->strict(), 6);
 }
 
+TEST(Lazy, ReadsNeverForceAValueAndALiftedOneIsDoneFromTheStart) {
+    const auto lazy = Lazy::a([] { return 5; });
+    EXPECT_EQ(lazy->value(), None);
+    EXPECT_FALSE(lazy->isCompleted());
+    EXPECT_EQ(lazy->strict(), 5);
+    EXPECT_EQ(lazy->value(), some(5));
+
+    const auto lifted = F::lazyLift(4);
+    EXPECT_TRUE(lifted->isCompleted());
+    EXPECT_EQ(lifted->value(), some(4));
+    int out = 0, heard = 0;
+    EXPECT_TRUE(lifted->valueOut(out));
+    EXPECT_EQ(out, 4);
+    EXPECT_EQ(lifted->onComplete([&](int x) { heard = x; }), Subscription::empty());
+    EXPECT_EQ(heard, 4);
+}
+
+TEST(Lazy, AnActionRegisteredTwiceRunsTwiceAndOneWithdrawalTakesBackOne) {
+    int runs = 0;
+    const Delegate<void(const int&)> count([&](const int&) { ++runs; });
+    const auto twice = Lazy::a([] { return 1; });
+    twice->onComplete(count);
+    twice->onComplete(count);
+    twice->strict();
+    EXPECT_EQ(runs, 2);
+    const auto once = Lazy::a([] { return 1; });
+    once->onComplete(count);
+    once->onComplete(count)->unsubscribe();
+    once->strict();
+    EXPECT_EQ(runs, 3);
+}
+
 TEST(Lazy, ASubscriptionMayOutliveItsValue) {
     const auto sub = Lazy::a([] { return 1; })->onComplete([](int) {});
     EXPECT_TRUE(sub->unsubscribe());
