@@ -177,8 +177,53 @@ TEST(DerivedValues, ABodyKeepsItsFirstInitialPositionAndInertia) {
 
 TEST(GameConfig, AnUnknownTeamSizeIsLoggedAndCountsAsFour) {
     const support::LogCapture log;
-    EXPECT_EQ(read<GameConfig::TeamDeathmatch::TeamSizePointsFor>("_4v4: [7, 1]").get(TeamSize{9}).you, 7);
+    const auto points =
+        read<GameConfig::TeamDeathmatch::TeamSizePointsFor>("{_2v2: [2, 0], _3v3: [3, 0], _4v4: [7, 1]}");
+    EXPECT_EQ(points.get(TeamSize::_2).you, 2);
+    EXPECT_EQ(points.get(TeamSize::_3).you, 3);
+    EXPECT_EQ(points.get(TeamSize::_4).you, 7);
+    EXPECT_TRUE(log.errors().empty());
+    EXPECT_EQ(points.get(TeamSize{9}).you, 7);
     EXPECT_THAT(log.errors(), ElementsAre("Unknown team size 9"));
+}
+
+TEST(GameConfig, ANewConfigurationHoldsTheDefaultTimingsAndAmounts) {
+    const GameConfig config;
+    EXPECT_EQ(config.forceSendAimEveryWhileFiring, Duration(15));
+    EXPECT_EQ(config.instantHitCheckCircleSize, 0.01_fp);
+    EXPECT_EQ(config.globalDamageMultiplier, 1);
+    EXPECT_EQ(config.playerKillComboTimeout, Duration(240));
+    EXPECT_EQ(config.playerSpawnInvincibilityDuration, Duration(120));
+    EXPECT_EQ(config.playerSpawnDuration, Duration(60));
+    EXPECT_EQ(config.playerDeathDuration, Duration(60));
+    EXPECT_EQ(config.autoHeal.timeoutAfterCombat, Duration(180));
+    EXPECT_EQ(config.autoHeal.periodBetweenHeals, Duration(60));
+    EXPECT_EQ(config.autoHeal.amount, 5);
+    EXPECT_EQ(config.accelerationDamage.velocityMultiplier, 1);
+    EXPECT_EQ(config.accelerationDamage.velocityPowerTimes, 2);
+    EXPECT_EQ(config.defender.points.kill, 1);
+    EXPECT_EQ(config.defender.points.perSecondInPayload, 10);
+    EXPECT_EQ(config.harvest.spawnOnMapStart, 3);
+    EXPECT_EQ(config.conquest.teamScoreAddedForEveryCapturedOutpost, 1);
+    EXPECT_EQ(config.conquest.dropProgressAfter, Duration(60));
+    EXPECT_EQ(config.botCharacters.distanceToNearbyConnections, 5);
+    EXPECT_EQ(config.botCharacters.recalculateClosestConnectionsForAll, Duration(60));
+    EXPECT_EQ(config.preMatchStart.maxTimeForPerformanceStabilization(), Duration(600));
+    EXPECT_EQ(config.botConfig.payloadHeightOffset, 0.25_fp);
+    EXPECT_EQ(config.botConfig.payloadVelocityMultiplier, 2);
+}
+
+TEST(GameConfig, OnlyTheNamedItemIsTheHarvestToken) {
+    AssetCatalog assets;
+    assets.addYaml(R"(
+        token: {type: ItemTypeDataSpecial}
+        other: {type: ItemTypeDataSpecial}
+    )");
+    assets.install();
+    const GameConfig::Harvest harvest{.token = &assets.get<ItemTypeDataSpecial>("token")};
+    EXPECT_TRUE(harvest.isToken(&assets.get<ItemTypeData>("token")));
+    EXPECT_FALSE(harvest.isToken(&assets.get<ItemTypeData>("other")));
+    EXPECT_FALSE(harvest.isToken(nullptr));
 }
 
 TEST(DebuggingSettings, OnlyAnEnabledEntryDrawsAndItScales) {

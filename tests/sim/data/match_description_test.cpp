@@ -37,6 +37,9 @@ TEST(ServerGameData, ListsTeamAFirstAndUsersBeforeBots) {
     std::vector<std::int64_t> order;
     for (const auto& entry : match.characters()) order.push_back(entry.first.leastSigBits);
     EXPECT_THAT(order, ElementsAre(9, 1, 5, 4, 8, 2));
+    order.clear();
+    for (const auto& entry : match.users()) order.push_back(entry.first.leastSigBits);
+    EXPECT_THAT(order, ElementsAre(9, 5, 4));
     EXPECT_EQ(match.gameMode(), GameMode::Harvest);
     EXPECT_EQ(match.userCount(), 3);
     EXPECT_EQ(match.playersInTeam(), PlayersInTeam::_2);
@@ -48,10 +51,25 @@ TEST(ServerGameData, ListsTeamAFirstAndUsersBeforeBots) {
                 ThrowsMessage<ArgumentOutOfRangeException>(StrEq("unknown user and bot")));
 }
 
+TEST(ServerGameData, TeamASizeChoosesThePlayersInTeam) {
+    const PlayersInTeam expected[] = {PlayersInTeam::_2, PlayersInTeam::_2, PlayersInTeam::_2,
+                                      PlayersInTeam::_3, PlayersInTeam::_4, PlayersInTeam::_4};
+    for (int count = 0; count < 6; ++count) {
+        std::vector<int> bots;
+        for (int bot = 0; bot < count; ++bot) bots.push_back(10 + bot);
+        EXPECT_EQ(TeamBased(TeamGameMode::Conquest, side({}, bots), side({1, 2, 3, 4}, {})).playersInTeam(),
+                  expected[count])
+            << count;
+        EXPECT_EQ(NonTeamBased(NonTeamGameMode::Deathmatch, side({}, bots)).playersInTeam(), expected[count]) << count;
+    }
+}
+
 TEST(ServerGameData, OneUserPlaysAloneWithoutBotsOrInTheTutorial) {
     EXPECT_TRUE(NonTeamBased(NonTeamGameMode::Defender, side({1}, {})).useSinglePlayerUI());
     EXPECT_TRUE(NonTeamBased(NonTeamGameMode::Tutorial, side({1}, {2})).useSinglePlayerUI());
     EXPECT_FALSE(NonTeamBased(NonTeamGameMode::Deathmatch, side({1}, {2})).useSinglePlayerUI());
+    EXPECT_FALSE(NonTeamBased(NonTeamGameMode::Defender, side({1}, {2, 3, 4})).useSinglePlayerUI());
+    EXPECT_FALSE(TeamBased(TeamGameMode::Payload, side({1}, {}), side({}, {2})).useSinglePlayerUI());
 }
 
 TEST(ServerGameData, EditsMakeACopyThatKeepsTheLimitsButNotTheSizeOverride) {
@@ -71,6 +89,25 @@ TEST(ServerGameData, EditsMakeACopyThatKeepsTheLimitsButNotTheSizeOverride) {
     EXPECT_EQ(edited->playersInTeam(), PlayersInTeam::_2);
     EXPECT_EQ(match->editorModBot(id(1), harder), match);
     EXPECT_EQ(match->editorModAllBots(harder)->bot(id(3)).userVisibleLevel(), 4);
+
+    const auto renamed = match->editorModUser(id(1), [](const ServerPlayerData& user) {
+        ServerPlayerData copy = user.copy();
+        copy.name = "renamed";
+        return copy;
+    });
+    EXPECT_EQ(renamed->user(id(1)).name, "renamed");
+    EXPECT_EQ(match->user(id(1)).name, "");
+    EXPECT_EQ(match->editorModUser(id(2), [](const ServerPlayerData& user) { return user; }), match);
+
+    const auto alone =
+        std::make_shared<NonTeamBased>(NonTeamGameMode::Defender, side({1}, {2, 3, 4}), some<std::uint16_t>(7),
+                                       some(Duration(90)), some(PlayersInTeam::_2));
+    const auto editedAlone = alone->editorModAllBots(harder);
+    EXPECT_EQ(editedAlone->bot(id(4)).userVisibleLevel(), 4);
+    EXPECT_EQ(editedAlone->gameMode(), GameMode::Defender);
+    EXPECT_EQ(editedAlone->pointsLimitOverride().get(), 7);
+    EXPECT_EQ(editedAlone->timeLimitOverride().get(), Duration(90));
+    EXPECT_EQ(editedAlone->playersInTeam(), PlayersInTeam::_4);
 }
 
 TEST(ServerGameData, CopyingAUserEmptiesOnlyAnOmittedCharacterTechnology) {
@@ -85,15 +122,45 @@ TEST(ServerGameData, HasATextForm) {
     EXPECT_EQ(toText(NonTeamBased(NonTeamGameMode::Defender, {}, some<std::uint16_t>(3))),
               "NonTeamBased[gameMode: Defender,pointsLimitOverride: 3,timeLimitOverride: ,composition: "
               "ServerTeamComposition[users: [], bots: []]]");
+
+    ServerPlayerData user;
+    user.nonceHash = {1, 200};
+    user.name = "ann";
+    user.level = Level(3);
+    user.mmr = MMR{1500};
+    user.startingWeapon = AssetRefRangedWeaponData::fromId(6);
+    ServerBotData bot;
+    bot.name = "bob";
+    bot.botDifficulty = BotDifficulty(2);
+    bot.weaponTechnologies.add(AssetRefRangedWeaponData::fromId(1), {});
+    EXPECT_EQ(toText(TeamBased(TeamGameMode::Harvest, side({}, {}).withUser(id(1), user),
+                               side({}, {}).withBot(id(2), bot), None, some(Duration(60)))),
+              "TeamBased[gameMode: Harvest,pointsLimitOverride: ,timeLimitOverride: Duration(frames: 60),teamA: "
+              "ServerTeamComposition[users: [[00000000-0000-0000-0000-000000000001, ServerPlayerData[nonceHash: [1, "
+              "200], botDifficulty: BotDifficulty(0), SkinData[character: ,skinItems: []], name: ann, level: Level(3), "
+              "mmr: MMR(1500), weaponTechnologies: 0, startingWeapon: 6]]], bots: []],teamB: "
+              "ServerTeamComposition[users: [], bots: [[00000000-0000-0000-0000-000000000002, "
+              "ServerBotData[botDifficulty: BotDifficulty(2), SkinData[character: ,skinItems: []], name: bob, "
+              "weaponTechnologies: 1, startingWeapon: 0]]]]]");
 }
 
 TEST(MatchValues, ConvertAndParse) {
     EXPECT_EQ(std::int32_t{Level(UINT32_MAX)}, INT32_MAX);
     EXPECT_EQ(Level(UINT32_MAX).min(Level(INT32_MAX)).level, std::uint32_t{INT32_MAX});
-    EXPECT_THAT(MMR::random().mmr, testing::AllOf(testing::Ge(1250), testing::Le(1749)));
+    std::int32_t lowest = INT32_MAX, highest = INT32_MIN;
+    for (int draw = 0; draw < 5000; ++draw) {
+        lowest = std::min(lowest, MMR::random().mmr);
+        highest = std::max(highest, MMR::random().mmr);
+    }
+    EXPECT_GE(lowest, 1250);
+    EXPECT_LE(highest, 1749);
     EXPECT_EQ(toText(Nonce{Nonce{{'a', 'b', 'c'}}.hash()}),
               "Nonce(ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad)");
     EXPECT_EQ(UpgradableGuid(CharacterDataLink("0-0-0-0-A")).asString(), id(10).asString());
+    EXPECT_EQ(toText(RngSeed{42}), "RngSeed(42)");
+    EXPECT_EQ(Level(4).oneBased(), 5u);
+    EXPECT_NE(UpgradableGuid(QGuid{1, 2}), UpgradableGuid(QGuid{1, 3}));
+    EXPECT_EQ(UpgradableGuid(QGuid{1, 2}), UpgradableGuid::fromString(QGuid{1, 2}.asString()));
     EXPECT_THAT([] { UpgradableGuid::fromString("x"); },
                 ThrowsMessage<Exception>(StrEq("Guid is a string 'x' instead of guid!")));
 }
@@ -257,6 +324,107 @@ TEST(Technologies, ResolveChangesIntoMultipliers) {
     EXPECT_EQ(techs.damageMultiplier(DamageSourceRefCharacterType::Other), 1.25_fp);
 }
 
+TEST(Technologies, EachChangeResolvesWithItsOwnSign) {
+    using Change = Percentage TechnologyValues::*;
+    using Resolved = FP Technologies::*;
+    const std::pair<Change, Resolved> raised[] = {
+        {&TechnologyValues::projectileSizeMultiplierChange, &Technologies::projectileSizeMultiplier},
+        {&TechnologyValues::effectStrengthMultiplierChange, &Technologies::effectStrengthMultiplier},
+        {&TechnologyValues::moveSpeedMultiplierChange, &Technologies::moveSpeedMultiplier},
+        {&TechnologyValues::jumpHeightMultiplierChange, &Technologies::jumpHeightMultiplier},
+        {&TechnologyValues::wallJumpMultiplierChange, &Technologies::wallJumpMultiplier},
+        {&TechnologyValues::healthPickupMultiplierChange, &Technologies::healthPickupMultiplier},
+        {&TechnologyValues::healingMultiplierChange, &Technologies::healingMultiplier},
+        {&TechnologyValues::armoringMultiplierChange, &Technologies::armoringMultiplier},
+        {&TechnologyValues::rangeMultiplierChange, &Technologies::rangeMultiplier},
+        {&TechnologyValues::aoeRadiusMultiplierChange, &Technologies::aoeRadiusMultiplier},
+        {&TechnologyValues::projectileSpeedMultiplierChange, &Technologies::projectileSpeedMultiplier},
+        {&TechnologyValues::characterAbilityDurationMultiplierChange,
+         &Technologies::characterAbilityDurationMultiplier},
+        {&TechnologyValues::characterAbilityStrengthMultiplierChange,
+         &Technologies::characterAbilityStrengthMultiplier},
+        {&TechnologyValues::weaponXpGainMultiplierChange, &Technologies::weaponXpGainMultiplier},
+        {&TechnologyValues::headShotMultiplierChange, &Technologies::headShotMultiplier},
+        {&TechnologyValues::viewDistanceMultiplierChange, &Technologies::viewDistanceMultiplier},
+        {&TechnologyValues::projectileLifetimeChange, &Technologies::projectileLifetimeChange},
+        {&TechnologyValues::armoringFromAbilityMultiplierChange, &Technologies::abilityArmoringMultiplier},
+        {&TechnologyValues::iceBlockExplosionRangeMultiplierChange, &Technologies::iceBlockExplosionRangeMultiplier},
+        {&TechnologyValues::iceWeaponEffectStrengthMultiplierChange, &Technologies::iceWeaponEffectStrengthMultiplier},
+        {&TechnologyValues::ghostAbilityRangeMultiplierChange, &Technologies::ghostAbilityRangeMultiplier},
+        {&TechnologyValues::ghostPassiveHealingMultiplierChange, &Technologies::ghostPassiveHealingMultiplier},
+        {&TechnologyValues::ghostMeleeRangeMultiplierChange, &Technologies::ghostMeleeRangeMultiplier},
+        {&TechnologyValues::turretMaxHealthMultiplierChange, &Technologies::turretMaxHealthMultiplier},
+        {&TechnologyValues::turretProjectileDamageMultiplierChange, &Technologies::turretProjectileDamageMultiplier},
+        {&TechnologyValues::turretProjectileSpeedMultiplierChange, &Technologies::turretProjectileSpeedMultiplier},
+        {&TechnologyValues::dashDamageMultiplierChange, &Technologies::dashDamageMultiplier},
+        {&TechnologyValues::dashDurationMultiplierChange, &Technologies::dashDurationMultiplier},
+        {&TechnologyValues::teleportDistanceMultiplierChange, &Technologies::teleportDistanceMultiplier},
+        {&TechnologyValues::blackHoleEffectStrengthMultiplierChange, &Technologies::blackHoleEffectStrengthMultiplier},
+        {&TechnologyValues::activationRangeMultiplierChange, &Technologies::activationRangeMultiplier},
+        {&TechnologyValues::fireLizardAbilityDamageMultiplierChange, &Technologies::fireLizardAbilityDamageMultiplier},
+        {&TechnologyValues::fireLizardHealMultiplierChange, &Technologies::fireLizardHealMultiplier},
+        {&TechnologyValues::fireLizardRangeMultiplierChange, &Technologies::fireLizardRangeMultiplier},
+    };
+    const std::pair<Change, Resolved> lowered[] = {
+        {&TechnologyValues::receivedDamageMultiplierChange, &Technologies::receivedDamageMultiplier},
+        {&TechnologyValues::characterAbilityCooldownMultiplierChange,
+         &Technologies::characterAbilityCooldownMultiplier},
+        {&TechnologyValues::turretReloadTimeMultiplierChange, &Technologies::turretReloadSpeedMultiplier},
+        {&TechnologyValues::heatPerShotMultiplierChange, &Technologies::heatPerShotMultiplier},
+        {&TechnologyValues::dashEnergyMultiplierChange, &Technologies::dashEnergyMultiplier},
+        {&TechnologyValues::fireResistanceMultiplierChange, &Technologies::fireResistanceMultiplier},
+        {&TechnologyValues::shockResistanceMultiplierChange, &Technologies::shockResistanceMultiplier},
+        {&TechnologyValues::coldResistanceMultiplierChange, &Technologies::coldResistanceMultiplier},
+        {&TechnologyValues::reduceSpread, &Technologies::rangedSpread},
+    };
+    const std::pair<Change, Resolved> unchanged[] = {
+        {&TechnologyValues::damageMultiplierChange, &Technologies::bothDamageMultiplierChange},
+        {&TechnologyValues::meleeDamageMultiplierChange, &Technologies::meleeDamageMultiplierChange},
+        {&TechnologyValues::rangedDamageMultiplierChange, &Technologies::rangedDamageMultiplierChange},
+        {&TechnologyValues::lifeSteal, &Technologies::lifeSteal},
+        {&TechnologyValues::healPercentageOfYourHPOnKill, &Technologies::healPercentageOfYourHPOnKill},
+        {&TechnologyValues::bouncynessIncrease, &Technologies::bouncynessIncrease},
+        {&TechnologyValues::lifeStealGhostMeleeMultiplierChange, &Technologies::lifeStealGhostMeleeMultiplier},
+        {&TechnologyValues::ghostHealPercentOfOwnHealthOnAbilityActivate,
+         &Technologies::ghostHealPercentOfOwnHealthOnAbilityActivate},
+        {&TechnologyValues::reduceCooldownOnKillMultiplierChange, &Technologies::reduceCooldownOnKill},
+    };
+    const auto resolve = [](Change change) {
+        TechnologyValues values;
+        values.*change = Percentage(0.25_fp);
+        return Technologies{values};
+    };
+    for (const auto& [change, resolved] : raised) EXPECT_EQ(resolve(change).*resolved, 1.25_fp);
+    for (const auto& [change, resolved] : lowered) EXPECT_EQ(resolve(change).*resolved, 0.75_fp);
+    for (const auto& [change, resolved] : unchanged) EXPECT_EQ(resolve(change).*resolved, 0.25_fp);
+}
+
+TEST(OverridenTechValues, EachOverrideTakesThePlaceOfItsChange) {
+    OverridenTechValues own;
+    own.moveSpeedMultiplier = some(Percentage(1.25_fp));
+    own.effectStrengthMultiplier = some(Percentage(0.5_fp));
+    own.receivedDamageMultiplier = some(Percentage(0.6_fp));
+    OverridenTechValues fallback;
+    fallback.projectileSpeedMultiplier = some(Percentage(2));
+    fallback.damageMultiplier = some(Percentage(1.5_fp));
+    fallback.meleeDamageMultiplier = some(Percentage(1.25_fp));
+    fallback.effectStrengthMultiplier = some(Percentage(3));
+    fallback.moveSpeedMultiplier = some(Percentage(3));
+    fallback.receivedDamageMultiplier = some(Percentage(3));
+
+    TechnologyValues values;
+    values.moveSpeedMultiplierChange = values.effectStrengthMultiplierChange = Percentage(7);
+    values.damageMultiplierChange = values.receivedDamageMultiplierChange = Percentage(7);
+    (own | fallback).overrideTechs(values);
+    const Technologies techs{values};
+    EXPECT_EQ(techs.moveSpeedMultiplier, 1.25_fp);
+    EXPECT_EQ(techs.effectStrengthMultiplier, 0.5_fp);
+    EXPECT_EQ(techs.receivedDamageMultiplier, 0.6_fp);
+    EXPECT_EQ(techs.projectileSpeedMultiplier, 2);
+    EXPECT_EQ(techs.damageMultiplier(DamageSourceRefCharacterType::Other), 1.5_fp);
+    EXPECT_EQ(techs.damageMultiplier(DamageSourceRefCharacterType::Melee), 1.75_fp);
+}
+
 class TechnologiesCacheTest : public testing::Test {
 protected:
     TechnologiesCacheTest() {
@@ -313,6 +481,14 @@ TEST_F(TechnologiesCacheTest, ABotsOwnOverridesGoBeforeThoseOfItsSideAndDifficul
     EXPECT_EQ(cache.get(id(1)).receivedDamageMultiplier, 2);
     EXPECT_EQ(cache.get(id(2)).receivedDamageMultiplier, 1);
     EXPECT_EQ(cache.get(id(3)).receivedDamageMultiplier, 1);
+}
+
+TEST_F(TechnologiesCacheTest, ANewDescriptionReplacesTheParticipants) {
+    TechnologiesCache cache = cacheOf(NonTeamBased(NonTeamGameMode::Deathmatch, side({1}, {2})));
+    cache.recalculate(NonTeamBased(NonTeamGameMode::Deathmatch, side({3}, {})), assets.get<MapExtraData>("map"));
+    EXPECT_EQ(cache.get(id(3)).receivedDamageMultiplier, 1);
+    EXPECT_THROW(cache.get(id(1)), Exception);
+    EXPECT_THROW(cache.get(id(2)), Exception);
 }
 
 TEST_F(TechnologiesCacheTest, RefusesTwoParticipantsWithOneId) {

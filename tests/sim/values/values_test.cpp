@@ -21,6 +21,11 @@ using testing::ElementsAre;
 using testing::StrEq;
 using testing::ThrowsMessage;
 
+RNGSession afterOneDraw(RNGSession rng) {
+    rng.next();
+    return rng;
+}
+
 TEST(Duration, RoundsTowardZeroToTheClockAndProductsHalfUp) {
     EXPECT_EQ(Duration::roundFrames(7), 6);
     EXPECT_EQ(Duration::roundFrames(-7), -6);
@@ -58,6 +63,35 @@ TEST(Ranges, EqualEndsDrawNothingButACertainChanceStillDraws) {
     twice.next();
     twice.next();
     EXPECT_EQ(rng, twice);
+}
+
+TEST(Ranges, FixedPointRangesReachBeyondTheirEndsButContainOnlyWhatLiesBetween) {
+    const FPRange unit(0, 1);
+    EXPECT_EQ(unit.at(2), 2);
+    EXPECT_EQ(unit.at(-0.5_fp), -0.5_fp);
+    EXPECT_TRUE(unit.contains(0));
+    EXPECT_TRUE(unit.contains(1));
+    EXPECT_FALSE(unit.contains(1 + FP::fromRaw(1)));
+    EXPECT_FALSE(unit.contains(-FP::fromRaw(1)));
+    EXPECT_FALSE(FPRange(1, 0).contains(0.5_fp));
+
+    const RotationRange angles{Rotation(1), Rotation(3)};
+    EXPECT_EQ(angles.diff(), 2);
+    EXPECT_EQ(angles.at(0.5_fp), 2);
+    EXPECT_TRUE(angles.contains(3));
+    EXPECT_FALSE(angles.contains(0.5_fp));
+
+    EXPECT_EQ(IntRange(1, 3) + 2, IntRange(3, 5));
+}
+
+TEST(Percentage, AddsNegatesAndNeverPassesAtZero) {
+    EXPECT_EQ(Percentage(0.25_fp) + Percentage(0.5_fp), Percentage(0.75_fp));
+    EXPECT_EQ(-Percentage(0.25_fp), Percentage(-0.25_fp));
+    // This seed's first draw is exactly 0.
+    RNGSession zero(22327);
+    ASSERT_EQ(RNGSession(22327).next(), 0);
+    EXPECT_FALSE(Percentage(0).test(zero));
+    EXPECT_EQ(zero, afterOneDraw(RNGSession(22327)));
 }
 
 TEST(Ranges, AThrowDrawsItsAngleFirst) {
