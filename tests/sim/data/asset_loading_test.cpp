@@ -5,6 +5,7 @@
 #include "sim/data/assets.h"
 #include "sim/data/loading/asset_codecs.h"
 #include "sim/data/loading/asset_types.h"
+#include "support/log_capture.h"
 
 namespace detrix {
 namespace {
@@ -122,6 +123,25 @@ TEST(AssetLoading, ATeleportBuildsItsBoxOnceAndEachAbilityHasItsTypedLink) {
     const CharacterAbilityPushAwayLink aura(&catalog.get<CharacterAbilityPushAway>("aura"));
     EXPECT_EQ(aura->range, 3);
     EXPECT_ANY_THROW(CharacterAbilityPushAwayLink(teleport.guid).instance());
+}
+
+TEST(AssetLoading, AnEmptyLinkNamesNothingSilentlyAndAnUnknownOneIsReported) {
+    AssetCatalog catalog;
+    load(catalog, {{"hero", "type: CharacterData"}});
+    const support::LogCapture log;
+    EXPECT_EQ(CharacterDataLink().instance(), nullptr);
+    EXPECT_EQ(CharacterDataLink(static_cast<const CharacterData*>(nullptr)).instance(), nullptr);
+    EXPECT_TRUE(CharacterDataLink(static_cast<const CharacterData*>(nullptr)).guid.empty());
+    EXPECT_TRUE(log.errors().empty());
+    EXPECT_EQ(CharacterDataLink("no-such-guid").instance(), nullptr);
+    EXPECT_EQ(log.errors().size(), 1u);
+
+    const CharacterData& hero = catalog.get<CharacterData>("hero");
+    EXPECT_EQ(CharacterDataLink(&hero).instance(), &hero);
+    EXPECT_EQ(AssetRefCharacterData(static_cast<const CharacterData*>(nullptr)).id, 0);
+    const AssetRefCharacterData reference(&hero);
+    EXPECT_EQ(reference.asset(), &hero);
+    EXPECT_EQ(reference.GetHashCode(), hero.id);
 }
 
 TEST(AssetLoading, TheEdgesOfARangeAreAllowed) {

@@ -1,10 +1,13 @@
 #include "sim/data/assets.h"
 
+#include <set>
+
 #include <gmock/gmock.h>
 
 #include "sim/data/loading/asset_codecs.h"
 #include "sim/data/match/technologies.h"
 #include "sim/data/targeting/closest.h"
+#include "sim/state/entities/mob.h"
 #include "sim/values/draw2.h"
 #include "support/log_capture.h"
 
@@ -34,6 +37,7 @@ protected:
             all: {type: WeightsTable, Settings: {count: 5, entries: [[1, a], [1, b], [1, c]]}}
             weightless: {type: WeightsTable, Settings: {count: 2, entries: [[0, c], [0, b], [0, a]]}}
             skewed: {type: WeightsTable, Settings: {count: 1, entries: [[1, a], [0, b], [3, c]]}}
+            pairs: {type: WeightsTable, Settings: {count: 2, entries: [[1, a], [1, b], [1, c]]}}
             nested: {type: ChanceTable, Settings: [[1, a], [0, a], [1, weightless], [1, a]]}
             walker: {type: MobDataWalker}
             mobs: {type: MobSpawnerMobWeightsTable, Settings: [[1, walker], [1, walker]]}
@@ -68,6 +72,34 @@ TEST_F(Tables, PicksFollowTheWeights) {
     for (int i = 0; i < 2000; ++i) ++counts[roll("skewed")];
     EXPECT_NEAR(counts["a"], 500, 70);
     EXPECT_EQ(counts["b"], 0);
+}
+
+TEST_F(Tables, EachPickIsMadeAmongTheEntriesNotYetTaken) {
+    // Of three equal weights every ordered pair comes up, the second entry never standing in for the third.
+    std::set<std::string> pairs;
+    for (std::int32_t seed = 0; seed < 300; ++seed) {
+        rng = RNGSession(seed);
+        pairs.insert(roll("pairs"));
+    }
+    EXPECT_THAT(pairs, ElementsAre("ab", "ac", "ba", "bc", "ca", "cb"));
+}
+
+TEST_F(Tables, AChanceHoldsOnlyForADrawAboveZeroAndAtMostItsValue) {
+    RNGSession probe(3);
+    const FP firstDraw = probe.next();
+    ChanceTable table;
+    table.entries = {{firstDraw, {.isItem = true, .item = &assets.get<ItemTypeDataCoin>("a")}}};
+    RandomnessTable::Picks picks;
+    rng = RNGSession(3);
+    table.roll(rng, picks);
+    EXPECT_EQ(picks.size(), 1u);
+
+    // The first draw of this seed is exactly 0, which no chance passes.
+    table.entries[0].chance = 1;
+    picks.clear();
+    rng = RNGSession(22327);
+    table.roll(rng, picks);
+    EXPECT_TRUE(picks.empty());
 }
 
 TEST_F(Tables, ANestedTableRollsInThePlaceOfItsEntry) {
@@ -126,6 +158,13 @@ TEST(WeaponEffects, AbsentEffectsStayAbsent) {
     EXPECT_EQ(effects.fireEffect.get(), 4);
 }
 
+TEST(WeaponEffects, AMobsContactHitCarriesEachOfItsEffects) {
+    const auto melee = read<MobData::MeleeOnContact>("{shockEffect: {fillMeterPerHit: 3}}");
+    EXPECT_EQ(melee.weaponEffects().shockEffect.get(), 3);
+    EXPECT_TRUE(melee.weaponEffects().coldEffect.isNone());
+    EXPECT_TRUE(melee.weaponEffects().fireEffect.isNone());
+}
+
 TEST(CharacterData, TheWallBoxSpansTheWallRaysAndLimitsSaturate) {
     auto character = read<CharacterData>("{wallCheckRayStartYs: [0, 2, -1], health: [100, 50]}");
     character.loaded();
@@ -133,6 +172,21 @@ TEST(CharacterData, TheWallBoxSpansTheWallRaysAndLimitsSaturate) {
     EXPECT_EQ(character.wallCheckBoxYExtent, 1.5_fp);
     EXPECT_EQ(character.health.maxOver(Technologies{{.extraMaxHealth = 1, .extraOverheal = 2}}), 153);
     EXPECT_EQ(character.health.maxOver(Technologies{{.extraMaxHealth = 65500}}), 65535);
+    EXPECT_EQ(character.armor.max(Technologies{{.extraMaxArmor = 7}}), 157);
+    EXPECT_EQ(character.armor.max(Technologies{{.extraMaxArmor = 65500}}), 65535);
+}
+
+TEST(CharacterData, ANewCharacterHoldsItsDefaultArmourAndMovement) {
+    const CharacterData character;
+    EXPECT_EQ(character.armor._max, 150);
+    EXPECT_EQ(character.armor._starting, 0);
+    EXPECT_EQ(character.armor.damageReduction, Percentage(0.5_fp));
+    EXPECT_EQ(character.weaponReloadSpeedMultiplier, 1);
+    const CharacterPhysicsData physics;
+    EXPECT_EQ(physics.wallCheckRayLength, 1.5_fp);
+    EXPECT_EQ(physics.jumpSurfaceVelocityYMultiplier, 1);
+    EXPECT_EQ(physics.jump.velocityXFactor, 0.5_fp);
+    EXPECT_EQ(physics.secondJump.velocityXFactor, 0.5_fp);
 }
 
 TEST(DerivedValues, RoundAsTheRulesExpect) {
@@ -147,6 +201,7 @@ TEST(DerivedValues, RoundAsTheRulesExpect) {
         0.5_fp);
     EXPECT_EQ(read<AnchorableBodyData>("{mass: 10, shape: {type: Box, extents: [1, 2]}}").inertia(), 5);
     EXPECT_EQ(read<Deployment>("{x1: 0, x2: 8, y: 1, total: 4}").dropshipPosition(1, false), FPVector2(6, 1));
+    EXPECT_EQ(read<Deployment>("{allowAt: 10, deployment: 5}").forceAt(), Duration(15));
 
     // The default difficulty is the middle one, the harder of two middles.
     BotDifficultyData difficulties;
@@ -235,6 +290,75 @@ TEST(DebuggingSettings, OnlyAnEnabledEntryDrawsAndItScales) {
     EXPECT_THAT(radii, ElementsAre(2));
 }
 
+TEST(DebuggingSettings, EachHelperScalesSizesAndDirectionsButNotEndPoints) {
+    std::vector<Draw2::DebugLine> lines;
+    Draw2::Init([&](const Draw2::DebugLine& line) { lines.push_back(line); }, {});
+    const auto off = read<DebuggingSettings::Draw>("{multiplier: 2}");
+    off.line({0, 0}, {1, 0});
+    off.arrow({0, 0}, {1, 0});
+    off.lineBox({0, 0}, {4, 0}, 1);
+    EXPECT_TRUE(lines.empty());
+
+    const auto on = read<DebuggingSettings::Draw>("{multiplier: 2, enabled: true}");
+    on.line({1, 1}, {3, 1});
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].start, FPVector2(1, 1));
+    EXPECT_EQ(lines[0].end, FPVector2(3, 1));
+    lines.clear();
+    on.arrow({1, 0}, {2, 0});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].end, FPVector2(5, 0));
+    lines.clear();
+    on.arrow2({1, 0}, {2, 0});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].end, FPVector2(3, 0));
+    lines.clear();
+    on.lineBox({0, 0}, {4, 0}, 1);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].start, FPVector2(0, 2));
+    Draw2::Init({}, {});
+    // Work done only for drawing is skipped whatever the switch says.
+    EXPECT_FALSE(static_cast<bool>(on));
+}
+
+TEST(DebuggingSettings, OnlyAnEnabledPolygonWarnsAndOnlyASwitchedLogWrites) {
+    const support::LogCapture log;
+    const auto on = read<DebuggingSettings::Draw>("{enabled: true}");
+    on.shape({}, 0, DynamicShape::createCircle(1));
+    EXPECT_TRUE(log.warnings().empty());
+    on.shape({}, 0, DynamicShape::createPolygon({}));
+    read<DebuggingSettings::Draw>("{}").shape({}, 0, DynamicShape::createPolygon({}));
+    EXPECT_THAT(log.warnings(), ElementsAre("Don't know how to debug draw polygons yet!"));
+
+    DebuggingSettings::Log{}.log("quiet");
+    DebuggingSettings::Log{.shouldLog = true}.log("loud");
+    EXPECT_THAT(log.lines(qel::lib::LogSeverity::Info), ElementsAre("loud"));
+}
+
+TEST(MobData, SeesAheadStraightUpAndBehindOnlyWhenItMay) {
+    AssetCatalog assets;
+    assets.addYaml(R"(
+        ahead: {type: MobDataWalker, Settings: {stuckThresholdDistance: 3}}
+        around: {type: MobDataWalker, Settings: {seesBehind: true}}
+        area: {type: MobSpeedArea}
+    )");
+    assets.install();
+    EXPECT_EQ(assets.get<MobData>("ahead").sqrStuckThresholdDistance(), 9);
+    EXPECT_EQ(assets.get<MobSpeedArea>("area").speedMultiplier, 0.5_fp);
+
+    Mob mob;
+    mob.transform2D.position = {2, 0};
+    mob.data = &assets.get<MobData>("ahead");
+    for (const bool facingRight : {true, false}) {
+        mob.isFacingRight = facingRight;
+        EXPECT_TRUE(mob.sees({2, 5})) << facingRight;
+        EXPECT_EQ(mob.sees({3, 0}), facingRight);
+        EXPECT_EQ(mob.sees({1, 0}), !facingRight);
+    }
+    mob.data = &assets.get<MobData>("around");
+    EXPECT_TRUE(mob.sees({1, 0}));
+}
+
 TEST(GameModes, AMapSupportsTheModesItHasSettingsFor) {
     const auto modes = read<GameModes>("{payload: {matchTimeLimit: 2s, _3: {extents: [3, 3]}}, captureTheFlag: {}}");
     EXPECT_THAT(modes.supported(), ElementsAre(GameMode::CaptureTheFlag, GameMode::Payload));
@@ -243,6 +367,18 @@ TEST(GameModes, AMapSupportsTheModesItHasSettingsFor) {
     EXPECT_EQ(modes.gameModeSettings(GameMode::Payload).mapSize(PlayersInTeam::_3).extents.x, 3);
     EXPECT_THAT([&] { (void)modes.pointsLimit(GameMode::Harvest); },
                 testing::ThrowsMessage<Exception>(testing::StrEq("Could not get game mode settings for Harvest")));
+}
+
+TEST(GameModes, AMapsOwnSpawnInvincibilityGoesBeforeTheConfigurations) {
+    AssetCatalog assets;
+    assets.addYaml(R"(
+        config: {type: GameConfig, Settings: {playerSpawnInvincibilityDuration: 100}}
+        own: {type: MapExtraData, Settings: {kestrumConfigureable: {gameConfig: config, overrideSpawnInvincibilityDuration: 30}}}
+        plain: {type: MapExtraData, Settings: {kestrumConfigureable: {gameConfig: config}}}
+    )");
+    assets.install();
+    EXPECT_EQ(assets.get<MapExtraData>("own").kestrumConfigureable.spawnInvincibility(), Duration(30));
+    EXPECT_EQ(assets.get<MapExtraData>("plain").kestrumConfigureable.spawnInvincibility(), Duration(100));
 }
 
 TEST(StaticColliderExtra, ColliderIdsCountFromOne) {

@@ -112,6 +112,13 @@ TEST_F(DataOnFrames, EffectsSwitchTheirOwnBitAndRefuseIndicesOutsideTheFrame) {
     EXPECT_TRUE(enabled.IsSet(42));
     toggle.activate(*frame);
     EXPECT_FALSE(enabled.IsSet(42));
+    read<TriggerEffect>("[2, Disable]").activate(*frame);
+    EXPECT_FALSE(enabled.IsSet(42));
+    read<TriggerEffect>("[2, Enable]").activate(*frame);
+    read<TriggerEffect>("[2, Enable]").activate(*frame);
+    EXPECT_TRUE(enabled.IsSet(42));
+    read<TriggerEffect>("[2, Disable]").activate(*frame);
+    EXPECT_FALSE(enabled.IsSet(42));
 
     EXPECT_THROW(read<SpawnPointEffect>("[32, Enable]").activate(*frame), IndexOutOfRangeException);
     EXPECT_THROW(read<MovingPlatformEffect>("[ToEnd, 50]").activate(*frame), IndexOutOfRangeException);

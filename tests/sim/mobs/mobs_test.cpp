@@ -92,6 +92,17 @@ TEST_F(Mobs, AMapTriggerTurnsAWalkerAndMakesItJumpOnce) {
     EXPECT_EQ(mob().dynamicBody.velocity.x, -4);
 }
 
+TEST_F(Mobs, ASpeedAreaHalvesAWalkersSpeedWhileItIsInside) {
+    addAssets("mud: {type: MobSpeedArea}");
+    addTrigger({-10, 1}, {1, 2}, "mud");
+    release("Walker", "");
+    step(3);
+    EXPECT_EQ(mob().dynamicBody.velocity.x, 2);
+    ASSERT_TRUE(stepUntil([&] { return mobPosition().x > -8; }, 60));
+    step(2);
+    EXPECT_EQ(mob().dynamicBody.velocity.x, 4);
+}
+
 TEST_F(Mobs, ASuicideWalkerExplodesInRange) {
     addAssets("blast: {type: ImpactDataAOE, Settings: {radius: 3}}");
     release("Walker", "dieWhenInRange: 2, aoeOnDeath: {impact: blast, damage: 40, damageType: plain_damage}");

@@ -112,6 +112,21 @@ TEST(Values, HaveTheirTextForms) {
     EXPECT_EQ(toText(SerializableEither<Layer, FP>{.left = Layers::MOBS}), "Left(Layer: Layer(16))");
 }
 
+TEST(Values, AnEitherWritesEachSideAndTellsWhetherItCounts) {
+    const SerializableEither<int, FP> left{.left = 3, .right = 2};
+    int leftValue = 0;
+    FP rightValue;
+    EXPECT_TRUE(left.leftValueOut(leftValue));
+    EXPECT_FALSE(left.rightValueOut(rightValue));
+    EXPECT_EQ(leftValue, 3);
+    EXPECT_EQ(rightValue, 2);
+    const SerializableEither<int, FP> right{.isRight = true, .left = 5, .right = 7};
+    EXPECT_FALSE(right.leftValueOut(leftValue));
+    EXPECT_TRUE(right.rightValueOut(rightValue));
+    EXPECT_EQ(leftValue, 5);
+    EXPECT_EQ(rightValue, 7);
+}
+
 TEST(GameMode, ConvertsToItsFamilyAndBack) {
     int teamModes = 0;
     for (const EnumEntry& entry : enumEntries<GameMode>()) {
