@@ -22,7 +22,9 @@ TEST_F(Prefs, AValueIsWrittenBeforeItsSubscribersHearAndOnlyWhileItLives) {
         volume.subscribe(tracker, [&](int heard) { note(format("{0}/{1}", heard, memory->ints.at("volume"))); });
         volume.setValue(7);
         EXPECT_THAT([&] { volume.setValueUntyped(std::string("loud")); },
-                    testing::ThrowsMessage<ArgumentException>(HasSubstr("Can't assign loud (of type ")));
+                    testing::ThrowsMessage<ArgumentException>(
+                        AllOf(HasSubstr("Can't assign loud (of type "), HasSubstr(") to PrefVal(7) (of type "))));
+        EXPECT_EQ(volume.value(), 7);
         EXPECT_ANY_THROW(volume.setValueUntyped(1.5f));
         cell = volume;
     }
@@ -83,6 +85,40 @@ TEST_F(Prefs, ADeletionTakesOneKindOfValueAtATimeTextFirst) {
         EXPECT_EQ(kindsLeft(), left);
         EXPECT_EQ(scoped->hasKey("n"), *left != '\0');
     }
+}
+
+// Unsigned integers and flags share the integer slot; scopes nest, and a save reaches the store beneath them all.
+TEST_F(Prefs, TheIntegerSlotHoldsUnsignedsAndFlagsBehindNestedScopes) {
+    struct CountedSaves final : IPrefValueBackend {
+        bool hasKey(const std::string&) const override { return false; }
+        std::string getString(const std::string&, const std::string& fallback) const override { return fallback; }
+        void setString(const std::string&, const std::string&) override {}
+        std::int32_t getInt(const std::string&, std::int32_t fallback) const override { return fallback; }
+        void setInt(const std::string&, std::int32_t) override {}
+        float getFloat(const std::string&, float fallback) const override { return fallback; }
+        void setFloat(const std::string&, float) override {}
+        void save() override { ++saves; }
+        void delete_(const std::string&) override {}
+        int saves = 0;
+    };
+    const auto counted = std::make_shared<CountedSaves>();
+    ScopedPrefValueBackend(std::make_shared<ScopedPrefValueBackend>(counted, "A"), "B").save();
+    EXPECT_EQ(counted->saves, 1);
+
+    ScopedPrefValueBackend nested(std::make_shared<ScopedPrefValueBackend>(memory, "A"), "B");
+    nested.setBool("on", true);
+    nested.setBool("off", false);
+    EXPECT_EQ(memory->ints, (std::map<std::string, std::int32_t>{{"ABoff", 0}, {"ABon", 1}}));
+    const std::pair<std::int32_t, bool> flags[] = {{2, true}, {-1, true}, {1, true}, {0, false}};
+    for (const auto& [stored, read] : flags) {
+        memory->ints["ABflag"] = stored;
+        EXPECT_EQ(nested.getBool("flag", !read), read) << stored;
+    }
+    EXPECT_TRUE(nested.getBool("missing", true));
+    EXPECT_FALSE(nested.getBool("missing", false));
+    EXPECT_EQ(nested.getUInt("missing", 4294967295u), 4294967295u);
+    memory->ints["ABflag"] = -1;
+    EXPECT_EQ(nested.getUInt("flag", 0), 4294967295u);
 }
 
 TEST_F(Prefs, UnreadableTextIsReplacedByTheDefaultOrRefused) {
