@@ -46,6 +46,21 @@ TEST_F(Prefs, StoredFormsAreFixed) {
     EXPECT_EQ(memory->strings, (std::map<std::string, std::string>{
                                    {"user1none", "_bg=="}, {"user1list", "_AgAAAAEC"}, {"user1seen:3", "_AQAAAA=="}}));
     EXPECT_EQ(scoped.list("list", SerializedRW::byte_()).value().size(), 2u);
+
+    // One value per entry, however often it is asked for.
+    const auto entry = seen.get(4);
+    seen.get(4).setValue(2);
+    EXPECT_EQ(entry.value(), 2);
+    EXPECT_TRUE(entry == seen.get(4));
+
+    storage.duration("wait", Duration(1500));
+    storage.dateTime("utc", DateTime(2000, 1, 1, 0, 0, 0, DateTimeKind::Utc));
+    storage.dateTime("plain", DateTime(2000, 1, 1));
+    EXPECT_EQ(memory->ints.at("wait"), 1500);
+    EXPECT_EQ(memory->strings.at("utc"), "5242508834427387904");
+    EXPECT_EQ(memory->strings.at("plain"), "630822816000000000");
+    EXPECT_EQ(storage.duration("wait", Duration()).value(), Duration(1500));
+    EXPECT_EQ(storage.dateTime("utc", DateTime()).value(), DateTime(2000, 1, 1, 0, 0, 0, DateTimeKind::Utc));
 }
 
 // As a blob, a value is always cached and a clear deletes its key, keeping the value; an option is cached while it
@@ -122,6 +137,15 @@ TEST_F(Prefs, TheIntegerSlotHoldsUnsignedsAndFlagsBehindNestedScopes) {
 }
 
 TEST_F(Prefs, UnreadableTextIsReplacedByTheDefaultOrRefused) {
+    // The default's own mark and a missing key are no failure.
+    memory->strings["mark"] = "d";
+    EXPECT_EQ(storage.custom("mark", 5, SerializedRW::integer()).value(), 5);
+    EXPECT_EQ(storage.custom("missing", 6, SerializedRW::integer()).value(), 6);
+    EXPECT_THAT(takeWarnings(), testing::IsEmpty());
+    memory->strings["n"] = "";
+    EXPECT_THAT([&] { storage.custom("n", 5, SerializedRW::integer(), {OnDeserializeFailure::ThrowException}); },
+                testing::ThrowsMessage<SerializationException>(
+                    testing::EndsWith(" because of 'serialized data is empty' from '' for PrefVal 'n'.")));
     for (const char* stored : {"", "_***", "_AQ=="}) {
         memory->strings["n"] = stored;
         EXPECT_THROW(storage.custom("n", 5, SerializedRW::integer(), {OnDeserializeFailure::ThrowException}),
