@@ -182,5 +182,14 @@ TEST(Rope, JoinsWithoutChangingItsOperands) {
     EXPECT_THAT(joined.toArray(), ElementsAre(1, 2, 3, 4, 5, 1, 2, 3, 4, 5));
 }
 
+TEST(ImmutableArrayC, IsAReadOnlyListOfItsArray) {
+    const auto wrapped = ImmutableArrayC<>::toImmutableArrayC(Ints{4, 5});
+    EXPECT_EQ(wrapped.Count(), 2);
+    EXPECT_EQ(wrapped[1], 5);
+    EXPECT_THROW(wrapped[2], IndexOutOfRangeException);
+    EXPECT_THROW(wrapped[-1], IndexOutOfRangeException);
+    EXPECT_THAT(items(wrapped), ElementsAre(4, 5));
+}
+
 } // namespace
 } // namespace qel::lib

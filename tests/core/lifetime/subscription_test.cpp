@@ -43,6 +43,21 @@ TEST(Subscription, AJoinResumesAfterAFailure) {
     EXPECT_EQ(log, "abbc");
 }
 
+// Each joined subscription is ended in the order given, also after one that had ended already.
+TEST(Subscription, AJoinEndsEachOfItsSubscriptionsInOrder) {
+    std::string log;
+    const auto noting = [&](char c) { return Subscription::a([&log, c] { log += c; }); };
+    const auto ended = noting('x');
+    ended->unsubscribe();
+    log.clear();
+    EXPECT_TRUE(join(noting('a'), std::vector<SubscriptionPtr>{noting('b'), ended, noting('c')})->unsubscribe());
+    EXPECT_EQ(log, "abc");
+    const auto shared =
+        std::make_shared<const std::vector<SubscriptionPtr>>(std::vector<SubscriptionPtr>{ended, noting('d')});
+    EXPECT_TRUE(joinSubscriptions(shared)->unsubscribe());
+    EXPECT_EQ(log, "abcd");
+}
+
 TEST(Subscription, JoinEnumReadsTheLiveList) {
     const auto others = std::make_shared<std::vector<SubscriptionPtr>>();
     const auto joined = joinEnum(Subscription::empty(), others);

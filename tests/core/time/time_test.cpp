@@ -38,11 +38,14 @@ TEST_F(Time, TimestampsTruncateAndSaturate) {
     EXPECT_THROW(fromUnixTimestampInSeconds(253402300800), ArgumentOutOfRangeException);
     EXPECT_EQ(UnixTime(100) + 20 - UnixTime(100), TimeSpan(200'000'000));
     EXPECT_EQ(hashOf(UnixTime(4294967297)), 1);
+    EXPECT_EQ(hashOf(UnixTime(4294967298)), 2);
 }
 
 TEST_F(Time, LocalMomentsFollowTheZone) {
     const DateTime summer(2024, 7, 1, 12, 0, 0, DateTimeKind::Local);
     EXPECT_EQ(summer.toUniversalTime().hour(), 9);
+    EXPECT_EQ(toUnixTimestamp(summer), toUnixTimestamp(summer.toUniversalTime()));
+    EXPECT_EQ(toUnixTimestampInMilliseconds(summer), toUnixTimestampInMilliseconds(summer.toUniversalTime()));
     EXPECT_EQ(DateTime(2024, 1, 1, 23, 0, 0, utc).toLocalTime(), DateTime(2024, 1, 2, 1));
     EXPECT_EQ(DateTime::fromBinary(summer.toBinary()), summer);
     EXPECT_EQ(DateTime::fromBinary(UNIX_EPOCH_START.toBinary()).kind(), utc);

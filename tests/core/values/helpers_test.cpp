@@ -26,6 +26,22 @@ TEST(Rng, DrawsThePinnedNumbers) {
     EXPECT_EQ(one.nextUIntInRangeT(0, UINT32_MAX).second, 2305613085u);
     EXPECT_EQ(one.nextUIntInRangeT(1, 7).second, 1 + 2305613085u % 7);
     EXPECT_EQ(THROWN(ArgumentOutOfRangeException, Rng().nextULongT()), "seed: seed can't be 0!");
+    EXPECT_EQ(THROWN(ArgumentOutOfRangeException, Rng::seedFrom(DateTime())), "seed: seed can't be 0!");
+}
+
+// The output is rounded to a double and then to a float: from 0xFFFFFF7FFFFFFC00 up that gives exactly 1.
+TEST(Rng, AFloatReachesOneFromItsStatedOutputUp) {
+    const struct {
+        std::uint64_t seed, output;
+        float drawn;
+    } cases[] = {{7828545420115243791u, 0xFFFFFF7FFFFFFC00u, 1.f},
+                 {5496796808998871100u, 0xFFFFFF7FFFFFFBFFu, 1.f - 0x1p-24f}};
+    for (const auto& c : cases) {
+        const Rng rng(Rng::Seed(c.seed));
+        Rng next;
+        ASSERT_EQ(rng.nextULong(next), c.output);
+        EXPECT_EQ(rng.nextFloat(next), c.drawn) << c.seed;
+    }
 }
 
 TEST(Rng, WideRangesStayWithinTheirEnds) {
@@ -40,6 +56,12 @@ TEST(Rng, WideRangesStayWithinTheirEnds) {
 TEST(Clamping, TakesTheNearestEnd) {
     EXPECT_EQ(Int32Exts::toShortClamped(-40000), -32768);
     EXPECT_EQ(UIntExts::toIntClamped(UINT32_MAX), INT32_MAX);
+    EXPECT_EQ(Int32Exts::toUShortClamped(70000), 65535);
+    EXPECT_EQ(Int32Exts::toUShortClamped(-1), 0);
+    EXPECT_EQ(Int32Exts::toUIntClamped(-1), 0u);
+    EXPECT_EQ(UShortExts::toByteClamped(256), 255);
+    EXPECT_TRUE(Int32Exts::isValidIndex(4, 5));
+    EXPECT_FALSE(Int32Exts::isValidIndex(5, 5) || Int32Exts::isValidIndex(0, 0) || Int32Exts::isValidIndex(-1, 5));
     EXPECT_EQ(FloatExts::toByteClamped(254.9f), 254);
     const std::pair<float, int> rounded[] = {
         {2.5f, 2}, {-1.5f, -2}, {0x1p31f, INT32_MAX}, {-3e9f, INT32_MIN}, {NAN, 0}};
@@ -82,6 +104,8 @@ TEST(Cast, PassesOnlyTheRightType) {
 
 TEST(Str, GivesCanonicalTexts) {
     EXPECT_EQ(Str<>::s(true) + Str<>::s("x") + Str<>::s(std::uint8_t{65}) + Str<>::s(Shape()), "truex65shape");
+    EXPECT_EQ(Str<>::s(-5) + " " + Str<>::s(UINT32_MAX) + " " + Str<>::s(INT64_MIN),
+              "-5 4294967295 -9223372036854775808");
     const Str<>::LambdaStr<Shape> outside([](const Shape&) { return "outside"; });
     EXPECT_EQ(Str<>::s(Circle(), outside), "outside");
 }
