@@ -229,6 +229,56 @@ TEST(DictionaryExts, LooksUpAndAdds) {
     EXPECT_THAT(items(ImmutableHashSetExts::toggle(ImmutableHashSet<int>{1, 2}, 1)), ElementsAre(2));
 }
 
+TEST(DictionaryExts, BuildsSetsAndMapsPairs) {
+    using ImmutableDictionaryBuilderExts::Add2;
+    Dictionary<std::string, int> builder;
+    Add2(Add2(builder, "x", 1), "x", 1);
+    EXPECT_THROW(Add2(builder, "x", 2), ArgumentException);
+    EXPECT_EQ(IDictionaryExts::a(builder, "x"), 1);
+
+    const ImmutableHashSet<int> set{1};
+    EXPECT_THAT(items(ImmutableHashSetExts::toggle(set, 2)), UnorderedElementsAre(1, 2));
+    EXPECT_THAT(items(ImmutableCollectionExts::addAll(set, Ints{2, 3, 2})), UnorderedElementsAre(1, 2, 3));
+    EXPECT_THAT(items(set), ElementsAre(1));
+
+    std::string calls;
+    const auto mapped = KeyValuePairExts::map(
+        KV::a(1, 2), [&](int k) { return calls += "key ", k * 10; }, [&](int v) { return calls += "value", -v; });
+    EXPECT_EQ(mapped, KV::a(10, -2));
+    EXPECT_EQ(calls, "key value");
+    EXPECT_EQ(KeyValuePairExts::mapValue(KV::a(1, 2), negated), KV::a(1, -2));
+    EXPECT_EQ(KeyValuePairExts::mapKey(KV::a(1, 2), negated), KV::a(-1, 2));
+}
+
+TEST(CollectionExts, AveragesAndDealsOutWithOneDrawEach) {
+    using namespace ICollectionExts;
+    EXPECT_EQ(average(Ints{1, 2}, [](int n) { return double(n); }), some(1.5));
+    EXPECT_TRUE(average(Ints{}, [](int) -> double { fail("not asked"); }).isNone());
+
+    auto rng = seeded();
+    auto expected = rng;
+    EXPECT_TRUE(shuffleTuplePairs(Ints{}, rng, negated, negated, std::plus()).empty());
+    EXPECT_EQ(rng, expected);
+    (void)shuffleTuplePairs(Ints{11, 22, 33}, rng, negated, negated, std::plus());
+    for (int i = 0; i < 3; ++i) (void)expected.nextInt(expected);
+    EXPECT_EQ(rng, expected);
+}
+
+// Each pass shuffles on from the order of the one before, with the same generator.
+TEST(CollectionExts, RepeatedShufflesGoOnFromThePassBefore) {
+    const auto rng = seeded();
+    const auto endless = ICollectionExts::shuffleRepeatedly(Ints{1, 2, 3, 4, 5, 6}, rng);
+    Ints order{1, 2, 3, 4, 5, 6};
+    auto generator = rng;
+    Ints passes;
+    for (int pass = 0; pass < 3; ++pass) {
+        IListExts::shuffle(order, generator);
+        passes.insert(passes.end(), order.begin(), order.end());
+    }
+    EXPECT_EQ(items(endless.take(18)), passes);
+    EXPECT_EQ(items(endless.take(18)), passes);
+}
+
 enum class Mode { Two = 2, Zero = 0, AlsoTwo = 2 };
 QEL_ENUM_NAMES(Mode, Two, Zero, AlsoTwo)
 
