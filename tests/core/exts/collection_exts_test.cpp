@@ -302,5 +302,30 @@ TEST(ValueExts, CallOnlyWhatIsNeeded) {
     EXPECT_EQ((Inventory{{1, 2}, {{1, "a"}}}).ToString(), "Inventory(ids: [1, 2], names: [[1, a]], worn: None)");
 }
 
+TEST(ValueExts, ComposesComparesAndWraps) {
+    EXPECT_EQ(BoolExts::toInt(true), 1);
+    EXPECT_EQ(BoolExts::toInt(false), 0);
+    EXPECT_EQ(BoolExts::opt(true, [] { return 4; }), some(4));
+    EXPECT_EQ(FuncExts::andThen([](int n) { return n + 1; }, [](int n) { return n * 2; })(3), 8);
+    int tapped = 0;
+    EXPECT_EQ(AnyExts::tap(5, [&](int n) { tapped = n; }), 5);
+    EXPECT_EQ(tapped, 5);
+    int value = 0;
+    EXPECT_EQ(OptionExts::flatMapKestrum(some(1), [&](int) { return &value; }), some(&value));
+    EXPECT_TRUE(OptionExts::flatMapKestrum(some(1), [](int) -> int* { return nullptr; }).isNone());
+    EXPECT_TRUE(EnumUtils::checkOpt(Mode(1)).isNone());
+    EXPECT_EQ(EnumUtils::checkOpt(Mode::Zero), some(Mode::Zero));
+    EXPECT_EQ(&EnumUtils::GetValues<Mode>(), &EnumUtils::GetValues<Mode>());
+
+    // eq, gt, gte, lt, lte
+    const auto compared = [](int a1, int a2) {
+        using namespace IComparableExts;
+        return std::vector{eq(a1, a2), gt(a1, a2), gte(a1, a2), lt(a1, a2), lte(a1, a2)};
+    };
+    EXPECT_THAT(compared(1, 1), ElementsAre(true, false, true, false, true));
+    EXPECT_THAT(compared(1, 2), ElementsAre(false, false, false, true, true));
+    EXPECT_THAT(compared(2, 1), ElementsAre(false, true, true, false, false));
+}
+
 } // namespace
 } // namespace qel::lib

@@ -14,6 +14,13 @@ struct Counter {
     int limit = 0;
 };
 
+// Declares `limit` again, over the counter's.
+struct Hiding : Counter {
+    int limit = 0;
+    int note = 0;
+    int shade = 0;
+};
+
 std::any makeCounter(const std::any&, const CallArguments& arguments) {
     return Counter{arguments.empty() ? 0 : Reflection::cast<int>(arguments[0])};
 }
@@ -34,6 +41,16 @@ struct Types {
         {{{}, false, {}, makeCounter}, {{"", Private}, false, {typeid(int)}, makeCounter}},
     });
     const TypeInfo& derived = Reflection::declare({{"Derived", Public, {}, &counter}, "tests"});
+    const TypeInfo& hiding = Reflection::declare({
+        {"Hiding", Public, {}, &counter},
+        "hiding",
+        false,
+        true,
+        {},
+        {Reflection::field({"limit", Public}, &Hiding::limit),
+         Reflection::field({"note", Internal, {SerializeFieldAttribute()}}, &Hiding::note),
+         Reflection::field({"shade", Private}, &Hiding::shade)},
+    });
 };
 
 const Types& types() {
@@ -69,6 +86,25 @@ TEST(Reflection, WalksTheHierarchy) {
     EXPECT_FALSE(FieldInfoExts::isSerializable(*GetFieldInHierarchy(types().derived, "limit").get()));
     EXPECT_EQ(Type2::getType("Derived, tests").unsafeGetRight(), &types().derived);
     EXPECT_EQ(Type2::getType("Nope").unsafeGetLeft(), "Can't find type 'Nope'");
+}
+
+TEST(Reflection, ADerivedFieldHidesItsBasesAndOnlyStoredFieldsSerialize) {
+    using namespace Extensions::TypeExts;
+    const auto& hiding = types().hiding;
+    std::vector<std::string> names;
+    for (const auto* field : getAllFields(hiding)) names.push_back(field->name);
+    EXPECT_THAT(names, testing::ElementsAre("limit", "note", "shade", "count", "limit"));
+    EXPECT_EQ(GetFieldInHierarchy(hiding, "limit"), some(&hiding.fields[0]));
+    const auto serializable = [&](std::string_view name) {
+        return FieldInfoExts::isSerializable(*GetFieldInHierarchy(hiding, name).get());
+    };
+    EXPECT_TRUE(serializable("limit"));
+    EXPECT_TRUE(serializable("count"));
+    EXPECT_FALSE(serializable("note"));
+    EXPECT_FALSE(serializable("shade"));
+    EXPECT_TRUE(canBeKestrumComponent(types().counting));
+    EXPECT_TRUE(canBeKestrumComponent(hiding));
+    EXPECT_FALSE(canBeKestrumComponent(types().counter));
 }
 
 } // namespace

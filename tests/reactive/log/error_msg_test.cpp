@@ -23,6 +23,9 @@ TEST_F(ErrorMsgTest, GettersLogOnlyWhatIsMissing) {
     EXPECT_FALSE(getOrLog(Option<int>(), value, ErrorMsg("quiet"), log, LogLevel::VERBOSE));
     EXPECT_EQ(getOrLog(Result(3)), some(3));
     EXPECT_THAT(log.lines(), testing::IsEmpty());
+    EXPECT_EQ(value, 0);
+    EXPECT_FALSE(getOrLog(Option<int>(), value, ErrorMsg("warned"), log, LogLevel::WARN));
+    EXPECT_THAT(log.lines(), ElementsAre(testing::HasSubstr("warned")));
 
     EXPECT_FALSE(getOrLog(Option<int>(), value, ErrorMsg("none")));
     EXPECT_FALSE(getOrLog(Result::Left("bad")));
