@@ -10,6 +10,7 @@
 #include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
 #include "progression/metagame/game_settings.h"
+#include "reactive/support/recording_log.h"
 #include "sim/data/assets/debugging_settings.h"
 
 namespace game {
@@ -17,6 +18,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::ElementsAreArray;
+using testing::HasSubstr;
 using testing::IsEmpty;
 
 TEST(AnalyticsCounter, ReportsEachMarkOnceInAscendingOrder) {
@@ -163,6 +165,31 @@ TEST_F(StartUp, TheSocialNetworkIsToldOfEachResumeOnceItIsReady) {
     Application::setPaused(true);
     Application::setPaused(false);
     EXPECT_EQ(activations, 2);
+}
+
+TEST_F(StartUp, WarnsOnceOfEachValueTypeWithoutEqualityOfItsOwnWhileTheLogTakesWarnings) {
+    struct Unequatable {
+        bool operator==(const Unequatable&) const = default;
+    };
+    struct Unheard {
+        bool operator==(const Unheard&) const = default;
+    };
+    support::RecordingLog log;
+    const auto warnings = [&log] {
+        std::vector<std::string> found;
+        for (const auto& line : log.lines())
+            if (line.find("IEquatable") != std::string::npos) found.push_back(line);
+        return found;
+    };
+    GameInit::instance(false, false);
+    EqCmp<Unequatable>::Default();
+    EqCmp<Unequatable>::Default();
+    EqCmp<int>::Default();
+    EXPECT_THAT(warnings(), ElementsAre(HasSubstr(typeName<Unequatable>() + " does not implement IEquatable!")));
+
+    log.setLevel(vrk::LogLevel::ERROR);
+    EqCmp<Unheard>::Default();
+    EXPECT_EQ(warnings().size(), 1u);
 }
 
 } // namespace
