@@ -5,7 +5,10 @@
 #include "core/comparers/comparisons.h"
 #include "core/comparers/finder.h"
 #include "core/math/color.h"
+#include "core/math/key_code.h"
+#include "core/math/quaternion.h"
 #include "core/math/vector.h"
+#include "core/values/decimal.h"
 #include "support/log_capture.h"
 
 namespace qel::lib {
@@ -57,6 +60,7 @@ TEST_F(Registry, ReportsHowEachLookupWasAnswered) {
 }
 
 TEST_F(Registry, WarnsAboutPoorComparers) {
+    withoutJit_.EqComparer<std::string>();
     withoutJit_.EqComparer<Suit>();
     withJit_.Comparer<Plain>();
     withoutJit_.RegisterIComparable<int>();
@@ -78,6 +82,7 @@ TEST_F(Registry, WarnsAboutPoorComparers) {
 
 TEST_F(Registry, KeepsTheFirstRegistrationAndRefusesBadOnes) {
     const auto events = eventsOf(withJit_, [&] {
+        withJit_.Register<int>(ComparerPtr<int>());
         withJit_.Register<int>(EqComparerPtr<int>());
         withJit_.RegisterEnum<int>();
         withJit_.Register<int>([](int, int) { return 42; });
@@ -87,7 +92,8 @@ TEST_F(Registry, KeepsTheFirstRegistrationAndRefusesBadOnes) {
     EXPECT_EQ(withJit_.Comparer<int>()->Compare(1, 1), 42);
     EXPECT_TRUE(withJit_.EqComparer<int>()->Equals(1, 2));
     EXPECT_EQ(withJit_.EqComparer<int>()->GetHashCode(3), -3);
-    EXPECT_THAT(log_.errors(), ElementsAre("Tried to register a null equality comparer for: " + typeName<int>(),
+    EXPECT_THAT(log_.errors(), ElementsAre("Tried to register a null comparer for: " + typeName<int>(),
+                                           "Tried to register a null equality comparer for: " + typeName<int>(),
                                            "Tried to register a non-enumeration type as an enumeration."));
 }
 
@@ -151,6 +157,58 @@ TEST_F(Registry, AsksTheConfigurationOnlyForWhatATypeCannotDoItself) {
     EXPECT_THAT(asked, ElementsAre("equality " + pair, "order " + pair, "equality " + pair, "order " + pair));
 }
 
+// Notes the registrations of the set-up's pass, in order, as they reach the configuration's handler.
+struct NotingConfiguration : Configuration {
+    NotingConfiguration(ComparerRegistry& registry, std::vector<std::string>& orderings,
+                        std::vector<std::string>& equalities)
+        : Configuration(registry), orderings_(orderings), equalities_(equalities) {}
+
+    void HandleFinderEvent(ComparerType kind, EventType event, TypeId type) override {
+        if (event == EventType::Registered)
+            (kind == ComparerType::Comparer ? orderings_ : equalities_).push_back(type.fullName());
+        Configuration::HandleFinderEvent(kind, event, type);
+    }
+
+    std::vector<std::string>& orderings_;
+    std::vector<std::string>& equalities_;
+};
+
+template <class... Types>
+std::vector<std::string> namesOf() {
+    return {typeName<Types>()...};
+}
+
+TEST_F(Registry, RegistersTheBuiltInComparersWithoutJitAndOnlyTheColourWithIt) {
+    const auto numbers = namesOf<bool, char16_t, std::uint8_t, std::int8_t, std::int16_t, std::uint16_t, std::int32_t,
+                                 std::uint32_t, std::int64_t, std::uint64_t, float, double, Decimal>();
+    auto equalities = namesOf<Color32>();
+    equalities.insert(equalities.end(), numbers.begin(), numbers.end());
+    for (const auto& name : namesOf<RuntimeTypeHandle, RuntimeFieldHandle, RuntimeMethodHandle, Color, Vector2, Vector3,
+                                    Vector4, Quaternion, KeyCode, BasePlatform, ComparerType, EventType>())
+        equalities.push_back(name);
+    const struct {
+        const Runtime& runtime;
+        std::vector<std::string> orderings, equalities;
+    } cases[] = {{android, {}, namesOf<Color32>()}, {iPhone, numbers, equalities}};
+    for (const auto& c : cases) {
+        std::vector<std::string> orderings, equalities;
+        ComparerRegistry registry(c.runtime, [&](ComparerRegistry& r) {
+            return std::make_unique<NotingConfiguration>(r, orderings, equalities);
+        });
+        registry.OnEvent();
+        EXPECT_EQ(orderings, c.orderings) << c.runtime.platform;
+        EXPECT_EQ(equalities, c.equalities) << c.runtime.platform;
+    }
+    // The handles have no equality of their own: only the registered one compares them, by what they hold.
+    const ComparerQuery handle{TypeId::of<RuntimeTypeHandle>(), ComparerQuery::Support::Untyped, nullptr, nullptr};
+    const auto handles = std::static_pointer_cast<const EqComparer<RuntimeTypeHandle>>(
+        withoutJit_.find(ComparerType::EqComparer, handle));
+    const int a = 0;
+    EXPECT_TRUE(handles->Equals({&a}, {&a}));
+    EXPECT_FALSE(handles->Equals({&a}, {}));
+    EXPECT_TRUE(log_.warnings().empty());
+}
+
 TEST_F(Registry, RegistersTheEngineTypes) {
     EXPECT_EQ(withJit_.EqComparer<Color32>()->GetHashCode({1, 2, 3, 4}), 0x01020304);
     EXPECT_TRUE(withoutJit_.EqComparer<Vector2>()->Equals({0, 0}, {0.000001f, 0}));
@@ -175,6 +233,35 @@ TEST(PairComparers, HashAlikeButOnlyOneShortCircuits) {
     EXPECT_TRUE(built->Equals({1}, {1}));
     EXPECT_EQ(valueTests, 1);
     EXPECT_EQ((Factory::Comparer<KeyValuePair<int, char>>().get()->Compare({1, 'a'}, {1, 'h'})), -7);
+    // Keys that differ decide alone: the values' ordering, which would throw, is not asked.
+    const support::LogCapture quiet;
+    EXPECT_EQ((Factory::Comparer<KeyValuePair<int, Plain>>().get()->Compare({1}, {2})), -1);
+    EXPECT_THROW((Factory::Comparer<KeyValuePair<int, Plain>>().get()->Compare({1}, {1})), ArgumentException);
+}
+
+TEST(PairComparers, ReadTheDefaultsOfKeyAndValueOnlyWhenUsedAndInTheOrderOfTheirUse) {
+    enum class HashedKey {};
+    enum class HashedValue {};
+    enum class ComparedKey {};
+    enum class ComparedValue {};
+    std::vector<std::string> asked;
+    const ComparerRegistry::Event::Handler note = [&](ComparerType kind, EventType event, TypeId type) {
+        if (kind == ComparerType::EqComparer && event == EventType::FindUnregistered) asked.push_back(type.fullName());
+    };
+    Finder::OnEvent().subscribe(note);
+    const auto hashed = Factory::EqComparer<KeyValuePair<HashedKey, HashedValue>>().get();
+    const auto compared = Factory::EqComparer<KeyValuePair<ComparedKey, ComparedValue>>().get();
+    EXPECT_THAT(asked, ElementsAre());
+    hashed->GetHashCode({});
+    EXPECT_TRUE(compared->Equals({}, {}));
+    Finder::OnEvent().unsubscribe(note);
+    EXPECT_THAT(asked, ElementsAre(typeName<HashedValue>(), typeName<HashedKey>(), typeName<ComparedKey>(),
+                                   typeName<ComparedValue>()));
+    // So that the next run asks again.
+    EqComparer<HashedKey>::setDefault(nullptr);
+    EqComparer<HashedValue>::setDefault(nullptr);
+    EqComparer<ComparedKey>::setDefault(nullptr);
+    EqComparer<ComparedValue>::setDefault(nullptr);
 }
 
 TEST(PairComparers, PairsAreEqualOnlyWhenKeyAndValueBothAre) {
@@ -194,6 +281,31 @@ TEST(PairComparers, PairsAreEqualOnlyWhenKeyAndValueBothAre) {
     }
 }
 
+// An equality that is not symmetric shows which of the two a built comparer calls, and on which side.
+struct OperatorAndMethod {
+    int value = 0;
+    bool operator==(const OperatorAndMethod& other) const { return value < other.value; }
+    bool Equals(const OperatorAndMethod&) const { return false; }
+};
+struct MethodOnly {
+    int value = 0;
+    bool Equals(const MethodOnly& other) const { return value < other.value; }
+};
+
+TEST(EqualityFactory, BuildsForValueTypesOnlyByTheirOperatorBeforeTheirTypedEquals) {
+    const auto byOperator = Factory::EqComparer<OperatorAndMethod>().get();
+    EXPECT_TRUE(byOperator->Equals({1}, {2}));
+    EXPECT_FALSE(byOperator->Equals({2}, {1}));
+    const auto byMethod = Factory::EqComparer<MethodOnly>().get();
+    EXPECT_TRUE(byMethod->Equals({1}, {2}));
+    EXPECT_FALSE(byMethod->Equals({2}, {1}));
+    EXPECT_NE(Factory::EqComparer<MethodOnly>().get(), byMethod);
+
+    EXPECT_TRUE(Factory::EqComparer<std::string>().isNone());
+    EXPECT_TRUE(Factory::EqComparer<std::shared_ptr<MethodOnly>>().isNone());
+    EXPECT_TRUE(Factory::EqComparer<Plain>().isNone());
+}
+
 TEST(Ordering, FollowsTheRuleOfEachType) {
     EXPECT_EQ(compareValues<std::uint8_t>(200, 10), 190);
     EXPECT_EQ(compareValues(UINT32_MAX, 1u), 1);
@@ -211,6 +323,58 @@ TEST(Comparisons, WrapComparersAndPlaceNulls) {
     EXPECT_EQ(Comparisons<>::NullsFirst(byValue)(&one, nullptr), 1);
     EXPECT_EQ(Comparisons<>::NullsLast(byValue)(nullptr, &one), 1);
     EXPECT_EQ(Comparisons<>::NullsLast(byValue)(nullptr, nullptr), 0);
+    const Comparison<int> lopsided = [](int a, int b) { return a < b ? 5 : -3; };
+    EXPECT_EQ(Comparisons<>::Reverse(lopsided)(1, 2), -3);
+    EXPECT_EQ(Comparisons<>::Reverse(lopsided)(2, 1), 5);
+
+    // A replaced default ordering takes effect at the next call, and the old one's function comes back with it.
+    const auto own = Comparisons<int>::Default();
+    Comparer<int>::setDefault(std::make_shared<FuncComparer<int>>([](int a, int b) { return b - a; }));
+    EXPECT_EQ(Comparisons<int>::Default()(1, 5), 4);
+    Comparer<int>::setDefault(nullptr);
+    EXPECT_EQ(Comparisons<int>::Default(), own);
+    EXPECT_EQ(Comparisons<int>::Default()(1, 5), -1);
+}
+
+TEST(ComparerType, NamesEachKindAndAnyOtherValueUnknown) {
+    const std::pair<int, std::string_view> cases[] = {
+        {0, "Unknown"}, {1, "Sort Order Comparer"}, {2, "Equality Comparer"}, {3, "Unknown"}, {-1, "Unknown"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(EventExtensions::ToStringCached(static_cast<ComparerType>(value)), text) << value;
+}
+
+TEST(Runtime, KnowsTheFamilyOfEachEnginePlatformAndHasJitOffTheIphoneOnly) {
+    const std::pair<int, BasePlatform> cases[] = {
+        {0, BasePlatform::Osx},    {1, BasePlatform::Osx},      {2, BasePlatform::Windows}, {7, BasePlatform::Windows},
+        {8, BasePlatform::Ios},    {11, BasePlatform::Android}, {13, BasePlatform::Linux},  {18, BasePlatform::Metro},
+        {19, BasePlatform::Metro}, {20, BasePlatform::Metro},   {3, BasePlatform::None},    {12, BasePlatform::None},
+        {16, BasePlatform::None},  {21, BasePlatform::None},    {-1, BasePlatform::None}};
+    for (const auto& [engine, family] : cases) {
+        const Runtime runtime(engine);
+        EXPECT_EQ(runtime.basePlatform, family) << engine;
+        EXPECT_EQ(runtime.hasJit, engine != 8) << engine;
+        EXPECT_EQ(runtime.noJit, engine == 8) << engine;
+        EXPECT_EQ(PlatformExtensions::HasJit(engine), engine != 8) << engine;
+    }
+    EXPECT_TRUE(PlatformExtensions::HasJit(BasePlatform::None));
+}
+
+TEST(FunctionComparers, MadeFromAnotherAnswerAsItDoesAndRefuseAMissingOneAtOnce) {
+    // Neither symmetric nor agreeing with each other, so that swapped or mixed-up calls show.
+    const EqComparerPtr<int> below =
+        std::make_shared<FuncEqComparer<int>>([](int a, int b) { return a < b; }, [](int x) { return -x; });
+    const ComparerPtr<int> minus = std::make_shared<FuncComparer<int>>([](int a, int b) { return a - b; });
+    const FuncEqComparer<int> equality(below);
+    const FuncComparer<int> ordering(minus);
+    const EqComparer<int>& asEquality = equality;
+    const Comparer<int>& asOrdering = ordering;
+    EXPECT_TRUE(asEquality.Equals(1, 2));
+    EXPECT_FALSE(asEquality.Equals(2, 1));
+    EXPECT_EQ(asEquality.GetHashCode(7), -7);
+    EXPECT_EQ(asOrdering.Compare(50, 8), 42);
+
+    EXPECT_THROW((void)FuncEqComparer<int>(EqComparerPtr<int>{}), NullReferenceException);
+    EXPECT_THROW((void)FuncComparer<int>(ComparerPtr<int>{}), NullReferenceException);
 }
 
 } // namespace
