@@ -132,6 +132,9 @@ TEST(InsertionSort, IsStableAndAsksTheEarlierElementFirst) {
                                    [&](int a, int b) { return asked += format("{0}:{1} ", a, b), a / 10 - b / 10; });
     EXPECT_THAT(list, ElementsAre(11, 12, 21, 31));
     EXPECT_EQ(asked, "31:11 31:21 11:21 31:12 21:12 11:12 ");
+    IListExtensions::InsertionSort(
+        list, ComparerPtr<int>(std::make_shared<FuncComparer<int>>([](int a, int b) { return b - a; })));
+    EXPECT_THAT(list, ElementsAre(31, 21, 12, 11));
 }
 
 TEST(ListExts, ExplainBadIndexesAndKeys) {

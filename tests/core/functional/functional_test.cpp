@@ -112,6 +112,7 @@ struct Recorder {
 TEST(GenericEvent, UnsubscribesTheLatestEqualHandlerFromTheNextRaiseOn) {
     Recorder recorder;
     GenericEvent<char> event;
+    event.subscribe(GenericEvent<char>::Handler());
     event.subscribe({&recorder, &Recorder::note});
     event.subscribe([&](char) {
         recorder.note('-');

@@ -33,12 +33,30 @@ TEST(Pool, AWarmBorrowAllocatesNothing) {
     EXPECT_EQ(allocations.count(), 0);
 }
 
+TEST(Pool, ATextBuilderComesBackEmptyWithItsRoom) {
+    auto& pool = StringBuilderPool::Instance();
+    std::string text = pool.Borrow();
+    text.assign(100, 'x');
+    const std::size_t room = text.capacity();
+    pool.Release(std::move(text));
+    const std::string again = pool.Borrow();
+    EXPECT_EQ(again, "");
+    EXPECT_EQ(again.capacity(), room);
+}
+
 TEST(KeyedPool, FilesUnderTheKeyThatResetGives) {
     KeyedPoolWithDefaultKey<int, int> pool([](int key) { return -key; }, [](int value) { return value / 10; }, 1);
     pool.BorrowDisposable().value() = 25;
     EXPECT_EQ(pool.Borrow(), -1);
     EXPECT_EQ(pool.Borrow(2), 25);
     EXPECT_EQ(pool.Borrow(2), -2);
+
+    int asked = 0;
+    KeyedPoolWithDefaultKey<int, int> counted([](int key) { return key; }, [](int value) { return value; },
+                                              [&asked] { return ++asked; });
+    EXPECT_EQ(counted.Borrow(), 1);
+    EXPECT_EQ(counted.Borrow(), 2);
+    EXPECT_EQ(asked, 2);
 }
 
 TEST(CollectionPools, KeepComparersApartAndRecycleNodes) {
@@ -55,6 +73,7 @@ TEST(CollectionPools, KeepComparersApartAndRecycleNodes) {
     const auto reused = LinkedListNodePool<int>::Instance().Borrow(5);
     EXPECT_EQ(reused.get(), node);
     EXPECT_EQ(reused->Value, 5);
+    EXPECT_EQ(LinkedListNodePool<int>::Instance().BorrowDisposable(7).value()->Value, 7);
 }
 
 TEST(Disposable, GivesBackOnceAndLogsAFailureAtScopeEnd) {
@@ -66,6 +85,7 @@ TEST(Disposable, GivesBackOnceAndLogsAFailureAtScopeEnd) {
         auto moved = std::move(first);
         EXPECT_EQ(toText(moved), "Disposable(1)");
         moved.Dispose();
+        EXPECT_EQ(moved.value(), 0);
         moved.Dispose();
         const auto failing = Disposable<int>::Borrow(0, [](int) { throw Exception("stuck"); });
     }

@@ -38,6 +38,14 @@ TEST(Steppers, StopAtEitherEnd) {
                                                        {-1, 1, ""},   {1, 0, "bbbbbbbb"}, {1, INT32_MAX, "b"}};
     for (const auto& [start, step, expected] : cases) EXPECT_EQ(text(IListStepper(letters, start, step)), expected);
     EXPECT_EQ(text(IListStepperWithIndex(letters, 1, -1)), "(b,1)(a,0)");
+    // The list's count is read at every advance: one that grows lengthens the walk.
+    const auto growing = std::make_shared<std::string>("a");
+    auto cursor = IListStepper(growing, 0, 1).GetEnumerator();
+    EXPECT_TRUE(cursor.MoveNext());
+    *growing += 'b';
+    ASSERT_TRUE(cursor.MoveNext());
+    EXPECT_EQ(cursor.Current(), 'b');
+    EXPECT_FALSE(cursor.MoveNext());
 
     const LinkedList<char> list{'a', 'b', 'c', 'd', 'e'};
     EXPECT_EQ(text(LinkedListStepper(list.First(), 2)), "ace");
