@@ -150,12 +150,18 @@ TEST(RandomList, FillsHolesFromTheEnd) {
     EXPECT_THAT(items(list), ElementsAre('x', 'e', 'd', 'a'));
     EXPECT_TRUE(list.Remove('e'));
     EXPECT_THAT(items(list), ElementsAre('x', 'a', 'd'));
+    auto twice = randomList("abac");
+    EXPECT_TRUE(twice.Remove('a'));
+    EXPECT_THAT(items(twice), ElementsAre('c', 'b', 'a'));
 }
 
 TEST(RandomList, RefusesBadIndexesAndChangesDuringAWalk) {
     auto list = randomList("abc");
     EXPECT_EQ(THROWN(Range, list.RemoveAt(-1)), "Invalid index -1 for RandomList of size 3!");
     EXPECT_EQ(THROWN(Range, randomList("").RemoveAt(5)), "Can't remove index 5 from empty RandomList!");
+    EXPECT_EQ(THROWN(Range, randomList("").RemoveAt(-2)), "Invalid index -2 for RandomList of size 0!");
+    auto grown = randomList("ab");
+    EXPECT_THROW(for (const char c : grown) if (grown.Count() == 2) grown.Add(c), InvalidOperationException);
     EXPECT_THROW(list.RemoveAt(3), Range);
     EXPECT_THROW(list.Insert(4, 'x'), Range);
     EXPECT_THROW(for (const char c : list) list.setItem(0, c), InvalidOperationException);

@@ -49,7 +49,17 @@ TEST(Comparable, OrdersAndPicks) {
     EXPECT_EQ(ComparableOps::min(pairs, byNumber).get()._2, "b");
     EXPECT_EQ(ComparableOps::maxBy(pairs, Comparable<>::integer(), [](const Pair& pair) { return pair._1; }).get()._2,
               "a");
-    EXPECT_TRUE(OperatorUtils::compare(Operator::LessOrEqual, 2, 2));
+    // each operator against a smaller, an equal and a larger right side
+    const std::pair<Operator, std::array<bool, 3>> operators[] = {
+        {Operator::Less, {false, false, true}},    {Operator::LessOrEqual, {false, true, true}},
+        {Operator::Equals, {false, true, false}},  {Operator::GreaterOrEqual, {true, true, false}},
+        {Operator::Greater, {true, false, false}},
+    };
+    for (const auto& [op, expected] : operators) {
+        for (int right = 1; right <= 3; ++right) {
+            EXPECT_EQ(OperatorUtils::compare(op, 2, right), expected[right - 1]) << toText(op) << " " << right;
+        }
+    }
     EXPECT_THROW(OperatorUtils::compare(Operator(9), 2, 2), ArgumentOutOfRangeException);
 }
 
@@ -57,6 +67,12 @@ TEST(Numeric, NeverFails) {
     EXPECT_EQ(Numeric<>::integer().div(5, 0), 0);
     EXPECT_EQ(Numeric<>::integer().div(INT32_MIN, -1), INT32_MIN);
     EXPECT_EQ(NumericOps::subtrAction(Numeric<>::uInteger(), 0, 1), UINT32_MAX);
+    EXPECT_EQ(NumericOps::add(Numeric<>::integer(), 5, 3), 8);
+    EXPECT_EQ(Numeric<>::integer().add(INT32_MAX, 1), INT32_MIN);
+    EXPECT_EQ(Numeric<>::integer().div(-7, 2), -3);
+    EXPECT_EQ(Numeric<>::ushort_().fromInt(70'000), 4'464);
+    EXPECT_EQ(Numeric<>::flt().div(1, 0), INFINITY);
+    EXPECT_EQ(Numeric<>::dbl().div(3, 4), 0.75);
     EXPECT_EQ(Numeric<>::ushort_().mult(65535, 65535), 1);
     EXPECT_EQ(Numeric<>::ushort_().Compare(0, 65535), -65535);
     EXPECT_FALSE(Numeric<>::flt().eql(NAN, NAN));
@@ -76,6 +92,9 @@ TEST(Ref, ViewsReachTheSameCell) {
     EXPECT_EQ(cell.mapVal([](int n) { return -n; }).value(), -4);
     EXPECT_EQ(format("{0} {1}", lazy, doubled), "SimpleRef(4) λRef(8)");
     EXPECT_EQ(built, 1);
+    const auto tenths = cell.map([](int n) { return n * 10; }, [](int n) { return n / 10; });
+    tenths.setValue(50);
+    EXPECT_EQ(cell.value(), 5);
 
     KestrumRef held(&built);
     held.Dispose();
@@ -90,6 +109,15 @@ TEST(Duration, RoundsWrapsAndSaturates) {
     EXPECT_EQ(DurationExts::days(1e9f).millis(), INT32_MAX);
     EXPECT_EQ(Duration(TimeSpan(19'999)).millis(), 1);
     EXPECT_EQ(Duration(3'725'000).toMinSecString(), "62:05");
+    EXPECT_EQ(Duration(59'999).toMinSecString(), "0:59");
+    EXPECT_EQ(Duration::fromSeconds(0.0019f).millis(), 2);
+    EXPECT_EQ(Duration(1).toTimeSpan().ticks(), 10'000);
+    Rng rng(Rng::Seed(7));
+    std::set<int> drawn;
+    for (int i = 0; i < 100; ++i) drawn.insert(DurationRange(Duration(500), Duration(501)).random(rng).millis());
+    EXPECT_THAT(drawn, ElementsAre(500, 501));
+    EXPECT_EQ(DurationRange::parser()({}, Json::Deserialize("[300, 100]")).rightOrThrow(),
+              DurationRange(Duration(300), Duration(100)));
     EXPECT_EQ(TimeoutException(Duration(1500)).message(), "Timed out: Duration(1500ms)");
     EXPECT_THAT(Duration::serializedRW().toBytes(Duration(258)), ElementsAre(2, 1, 0, 0));
     EXPECT_EQ(fromYaml<DurationRange>("[250ms, 1.5min]").asString(), "[Duration(250ms)..Duration(90000ms)]");
