@@ -134,6 +134,11 @@ TEST(Range, IncludesBothEnds) {
     EXPECT_EQ(Range(0, 10)[Percentage(0.55f)], 5);
     EXPECT_EQ(URange(3, 10)[Percentage(-1)], 3u);
     EXPECT_THAT(fromYaml<Range>("[5, 3]").onObjectValidate(), ElementsAre("Expected from (5) to be <= to (3)"));
+    EXPECT_THAT(Range(5, 5).onObjectValidate(), ElementsAre());
+    EXPECT_TRUE(URange(10, 20).overlaps(URange(20, 30)));
+    EXPECT_TRUE(URange(10, 20).overlaps(URange(0, 10)));
+    EXPECT_FALSE(URange(10, 20).overlaps(URange(21, 30)));
+    EXPECT_EQ(URange::parser()({}, Json::Deserialize("[1, 2]")).rightOrThrow(), URange(1, 2));
     std::set<int> drawn;
     for (int i = 0; i < 100; ++i) drawn.insert(Range(INT32_MAX - 1, INT32_MAX).random());
     EXPECT_THAT(drawn, ElementsAre(INT32_MAX - 1, INT32_MAX));
@@ -142,6 +147,11 @@ TEST(Range, IncludesBothEnds) {
 TEST(Quantities, HaveTheirTexts) {
     EXPECT_EQ(format("{0} {1} {2} {3}", Price{199}, Price{-150}, Size{3, 4}, KestrumMeters{2} * 3 + KestrumMeters{1}),
               "Price(1.99) Price(-1.5) Size[3x4] KestrumMeters(meters: 7)");
+    EXPECT_EQ(Percentage(NAN), Percentage(NAN));
+    EXPECT_EQ(Percentage(0), Percentage(-0.0f));
+    EXPECT_EQ(hashOf(Percentage(0)), hashOf(Percentage(-0.0f)));
+    EXPECT_NE(hashOf(Size{3, 4}), hashOf(Size{4, 3}));
+    EXPECT_EQ(Price::numeric().mult({3}, {4}).cents, 12);
     const DateTime birth(2000, 2, 29);
     EXPECT_EQ(Age::calculate(birth, DateTime(2018, 2, 28)).ToString(), "Right(Age(17))");
     EXPECT_EQ(Age::calculate(birth, DateTime(2004, 2, 29)).ToString(), "Right(Age(4))");
@@ -152,6 +162,7 @@ TEST(VersionNumber, ParsesAndOrders) {
     const std::pair<const char*, const char*> cases[] = {
         {"7", "Right(VersionNumber[7.0,sep=.])"},
         {" 1.2.3", "Right(VersionNumber[1.2.3])"},
+        {"1.2", "Right(VersionNumber[1.2])"},
         {"1.x.y", "Left(Can't parse '1.x.y' as version number with separator '.' (minor): cannot parse as uint: 'x')"},
         {"1.2.3.4", "Left(Can't parse '1.2.3.4' as version number with separator '.': too many parts!)"},
     };
@@ -160,10 +171,12 @@ TEST(VersionNumber, ParsesAndOrders) {
     EXPECT_EQ(version.CompareTo({1, 9, 5}), 1);
     EXPECT_EQ(version.CompareTo(version.withSeparator('-')), 0);
     EXPECT_THROW(version + version.withSeparator('-'), ArgumentException);
+    EXPECT_EQ((VersionNumber{1, 2, 3} + VersionNumber{1, 1, 1}).asString(), "2.3.4");
 }
 
 TEST(Url, JoinsAndNormalises) {
     EXPECT_EQ((Url("a/") / "b" / "/c").url(), "a/b//c");
+    EXPECT_EQ((Url("a") + Url("b")).url(), "ab");
     EXPECT_EQ(Uri(" HTTPS://Me@Example.COM:443?Q#F").ToString(), "https://Me@example.com/?Q#F");
     EXPECT_EQ(Uri("http://[::1]:81/x").port(), 81);
     for (const auto* bad :
@@ -178,7 +191,14 @@ TEST(Geometry, ListsPointsAndMeasuresZones) {
     EXPECT_EQ(items(Point2D().around(1)).size(), 9u);
     EXPECT_TRUE(Circle::unitPoints(4)[1] == Vector2(0, 1));
     const Zone zone(2, {}, 90, 10);
+    EXPECT_TRUE(zone.rect.lowerLeft == Vector2(-1, 0));
+    EXPECT_TRUE(zone.rect.lowerRight == Vector2(1, 0));
     EXPECT_TRUE(zone.rect.upperLeft == Vector2(-1, 10));
+    EXPECT_TRUE(zone.rect.upperRight == Vector2(1, 10));
+    EXPECT_NE(zone.rect, (Rect_Vector2{zone.rect.lowerLeft, zone.rect.lowerRight, zone.rect.upperLeft, {}}));
+    const Point2D point(3, -1);
+    EXPECT_EQ(format("{0} {1} {2} {3}", point.up(), point.down(), point.left(), point.right()),
+              "(3,0) (3,-2) (2,-1) (4,-1)");
     EXPECT_EQ(Rect_Vector2(Rect_Vector3(zone.rect)), zone.rect);
     EXPECT_FLOAT_EQ(zone.percentage({0, 5}), 0.5f);
     EXPECT_EQ(zone.percentage({2, 5}), 0);
