@@ -63,6 +63,7 @@ TEST(SerializedRW, PrimitivesHaveTheirLayouts) {
 
 TEST(SerializedRW, CombinatorsHaveTheirLayouts) {
     expectLayout(Point2D::rw(), {1, 2}, "0100000002000000");
+    expectLayout(BytePair::rw(), {1, 2}, "0102");
     expectLayout(opt(opt(byte_())), some(Option<std::uint8_t>()), "736e");
     expectLayout(nullable(byte_()), 5, "7305");
     expectLayout(either(byte_(), byte_()), Either<std::uint8_t, std::uint8_t>::Left(1), "6c01");

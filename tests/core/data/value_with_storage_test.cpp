@@ -32,6 +32,7 @@ TEST(CallerDataTest, ComparesTextsAndTellsAMissingOneFromAnEmptyOne) {
     const std::string member = "m";
     EXPECT_EQ((CallerData{member.c_str(), "f", 1}), (CallerData{"m", "f", 1}));
     EXPECT_NE((CallerData{"m", nullptr, 1}), (CallerData{"m", "", 1}));
+    EXPECT_NE((CallerData{"m", "f", 1}), (CallerData{"m", "f", 2}));
     EXPECT_EQ((CallerData{"m", nullptr, 1}).asString(), "m @ :1");
 }
 

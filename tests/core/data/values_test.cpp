@@ -218,6 +218,9 @@ TEST(KeyCodeWithModifiers, NeedsOnlyItsOwnModifiers) {
     const KeyCodeWithModifiers shortcut(KeyCode::A, false, false, true);
     EXPECT_TRUE(shortcut.getKey(Keys{{KeyCode::A, KeyCode::RightControl, KeyCode::LeftShift}}));
     EXPECT_FALSE(shortcut.getKey(Keys{{KeyCode::A, KeyCode::LeftShift}}));
+    const KeyCodeWithModifiers shifted(KeyCode::A, true);
+    EXPECT_TRUE(shifted.getKey(Keys{{KeyCode::A, KeyCode::RightShift}}));
+    EXPECT_FALSE(shifted.getKey(Keys{{KeyCode::A, KeyCode::RightControl}}));
 }
 
 TEST(RngSeeder, StartsWithItsOwnSeed) {

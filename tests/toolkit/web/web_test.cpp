@@ -133,6 +133,8 @@ TEST_F(WebTest, ABodyIsDownloadedIntoMemoryAndARefusalIsOneEntry) {
     const WebRequestError refused =
         await(KestrumWebRequestExts::downloadToRam(HttpRequest::get(server.url("/404")), codes)).leftOrThrow();
     EXPECT_EQ(refused.url, Url(server.url("/404")));
+    EXPECT_THAT(refused.ToString(),
+                testing::StartsWith("WebRequestError(url: " + server.url("/404") + ", message: Left("));
     const auto simple = [&](const std::string& path) {
         return await(KestrumWebRequestExts::downloadToRamSimpleError(HttpRequest::get(server.url(path)), codes));
     };
