@@ -119,7 +119,8 @@ TEST(WeaponData, PeriodsScaleExceptForTheSwitch) {
 TEST(WeaponData, TechnologiesChangeClipSpreadAndRecoil) {
     const auto gun = read<RangedWeaponData>(
         R"({_startingClipSize: 4, _clipSize: 8, spread: 1rad, additionalSpreadPerProjectile: 0.5rad,
-        knockbackForceInAir: 1, techKnockbackForceInAir: 2, barrelOffset: [2, 1]})");
+        knockbackForceInAir: 1, techKnockbackForceInAir: 2, knockbackForceStanding: 3, techKnockbackForceStanding: 4,
+        barrelOffset: [2, 1]})");
     const Technologies techs{{.reduceSpread = Percentage(0.5_fp),
                               .extraAmmoOnPickUp = 1,
                               .extraMaxAmmo = 65535,
@@ -129,11 +130,52 @@ TEST(WeaponData, TechnologiesChangeClipSpreadAndRecoil) {
     EXPECT_EQ(gun.calculateSpreadRadians(4, techs), 1.5_fp);
     EXPECT_EQ(gun.knockback(KnockbackState::InAir, techs), 2);
     EXPECT_EQ(gun.knockback(KnockbackState::InAir, Technologies::empty()), 1);
+    EXPECT_EQ(gun.knockback(KnockbackState::Standing, techs), 4);
+    EXPECT_EQ(gun.knockback(KnockbackState::Standing, Technologies::empty()), 3);
+    EXPECT_EQ(gun.clipSize(Technologies{{.extraAmmoOnPickUp = 1, .extraMaxAmmo = 2}}), 11);
+    EXPECT_FALSE(gun.isStarterWeapon());
+    EXPECT_TRUE(read<RangedWeaponData>("{_startingClipSize: 4}").isStarterWeapon());
     EXPECT_EQ(gun.barrelOffset_(false, FP::piOver2), FPVector2(1, 2));
 
     RNGSession rng;
     EXPECT_EQ(RangedWeaponData().randomDirection(rng, 0, 1, techs).a, FPVector2::right);
     EXPECT_EQ(rng, afterDraws({}, 1));
+}
+
+TEST(WeaponData, TheProjectileSwitchPicksTheAttackAndTheImpactSwitchItsImpacts) {
+    AssetCatalog assets;
+    assets.addYaml(R"(
+        a: {type: ProjectileAttackData}
+        b: {type: ProjectileAttackData}
+        c: {type: InstantRayAttackData}
+    )");
+    assets.install();
+    RangedWeaponData gun;
+    gun.projectile = {&assets.get<RangedAttackData>("a"), &assets.get<RangedAttackData>("b"),
+                      &assets.get<RangedAttackData>("c")};
+    const Technologies techs{{.rangedWeaponProjectile = ThreeAType::B, .rangedWeaponImpact = ThreeAType::C}};
+    EXPECT_EQ(gun.projectile_(techs), &assets.get<RangedAttackData>("b"));
+    EXPECT_EQ(gun.projectile_(Technologies::empty()), &assets.get<RangedAttackData>("a"));
+
+    const ProjectileAttackData shot;
+    EXPECT_EQ(&shot.impactOnHitSomething_(techs), &shot.impactOnHitSomething.c);
+    EXPECT_EQ(&shot.impactOnMiss_(techs), &shot.impactOnMiss.c);
+    EXPECT_EQ(&shot.impactOnBounce_(techs), &shot.impactOnBounce.c);
+    EXPECT_EQ(&shot.impactOnBounce_(Technologies::empty()), &shot.impactOnBounce.a);
+}
+
+TEST(AttackData, AShotsForceAndWidthFollowItsTechnologies) {
+    const auto shot = read<ProjectileAttackData>("{size: 0.001, force: 3, techForce: 7}");
+    EXPECT_EQ(shot.force_(Technologies{{.knockbackOnTargetEffect = true}}), FPRange(7));
+    EXPECT_EQ(shot.force_(Technologies::empty()), FPRange(3));
+
+    const GameConfig config;
+    const Technologies doubled{{.projectileSizeMultiplierChange = Percentage(1)}};
+    EXPECT_EQ(RangedAttackForCalculateShotExts::calcSize(shot, config, 0, doubled), config.instantHitCheckCircleSize);
+    EXPECT_EQ(RangedAttackForCalculateShotExts::calcSize(read<ProjectileAttackData>("{size: 1}"), config, 0, doubled),
+              2);
+    EXPECT_EQ(RangedAttackForCalculateShotExts::calcSize(InstantRayAttackData(), config, 0, doubled),
+              config.instantHitCheckCircleSize);
 }
 
 TEST(AttackData, ShotsReflectWithinTheirLimits) {
@@ -148,6 +190,68 @@ TEST(AttackData, ShotsReflectWithinTheirLimits) {
     EXPECT_TRUE(ray.canReflect(99, bouncy));
     EXPECT_TRUE(ray.shouldReflectAtAngle(3));
     EXPECT_FALSE(ray.shouldReflectAtAngle(FP::pi));
+    EXPECT_FALSE(ray.shouldReflectAtAngle(ray.maxReflectionAngle.radians));
+    EXPECT_TRUE(ray.shouldReflectAtAngle(ray.maxReflectionAngle.radians - FP::fromRaw(1)));
+}
+
+TEST(DamageTypeData, TheFirstOverrideOfTheMaterialCountsAndOneOfNoMaterialCountsForNone) {
+    AssetCatalog assets;
+    assets.addYaml(R"(
+        wood: {type: BodyMaterialTypeData}
+        stone: {type: BodyMaterialTypeData}
+    )");
+    assets.install();
+    const auto& wood = assets.get<BodyMaterialTypeData>("wood");
+    DamageTypeData fire;
+    EXPECT_EQ(fire.multiplierFor(&wood), 1);
+    fire.overrides = {{2, {}}, {3, &wood}, {5, &wood}};
+    EXPECT_EQ(fire.multiplierFor(nullptr), 2);
+    EXPECT_EQ(fire.multiplierFor(&wood), 3);
+    EXPECT_EQ(fire.multiplierFor(&assets.get<BodyMaterialTypeData>("stone")), 1);
+}
+
+TEST(AbilityData, TechnologiesStretchTheTimesAndReachOfAbilities) {
+    const Technologies techs{{.characterAbilityDurationMultiplierChange = Percentage(1),
+                              .characterAbilityCooldownMultiplierChange = Percentage(0.25_fp),
+                              .characterAbilityStrengthMultiplierChange = Percentage(0.5_fp),
+                              .iceBlockExplosionRangeMultiplierChange = Percentage(1),
+                              .ghostAbilityRangeMultiplierChange = Percentage(1),
+                              .teleportDistanceMultiplierChange = Percentage(0.5_fp)}};
+    const auto dash = read<CharacterAbilityDash>("{_duration: 30, _cooldown: 600}");
+    EXPECT_EQ(dash.duration(techs), Duration(60));
+    EXPECT_EQ(dash.cooldown(techs), Duration(450));
+    EXPECT_EQ(read<CharacterAbilityTeleport>("{range: 4}").debugRange(techs), 6);
+    EXPECT_EQ(read<CharacterAbilityGhost>("{range: 4}").debugRange(techs), 8);
+    EXPECT_EQ(read<CharacterAbilityIceBlock>("{freezeEnemiesRange: [1, 3]}").debugRange(techs), 6);
+    EXPECT_EQ(read<CharacterAbilityPushAway>("{range: 2}").debugRange(techs), 3);
+    EXPECT_EQ(read<CharacterAbilityFireLizard>("{range: 2}").debugRange(techs), 2);
+    EXPECT_EQ(CharacterAbilityDoNothing().debugRange(techs), 0);
+}
+
+TEST(AbilityData, ANewAbilityHoldsItsDefaults) {
+    const CharacterAbilityDoNothing nothing;
+    EXPECT_EQ(nothing.duration(Technologies::empty()), Duration(1));
+    EXPECT_EQ(nothing.cooldown(Technologies::empty()), Duration(600));
+    const CharacterAbilityDash dash;
+    EXPECT_EQ(dash.dashDuration, Duration(20));
+    EXPECT_EQ(dash.reduceDurationFramesWhenDashing, Duration(1));
+    EXPECT_EQ(dash.reduceDurationFramesWhenMelee, Duration(1));
+    EXPECT_EQ(dash.dashSpeed, 80);
+    EXPECT_EQ(dash.dashWidth, 1);
+    EXPECT_TRUE(CharacterAbilityTeleport().mobKillsReducesCooldown);
+    const CharacterAbilityGhost ghost;
+    EXPECT_EQ(ghost.goInsideRateSpeedup, Duration(180));
+    EXPECT_EQ(ghost.invincibilityAfterBodyLeave, Duration(60));
+    const CharacterAbilityFireLizard lizard;
+    EXPECT_EQ(lizard.heal, 5);
+    EXPECT_EQ(lizard.damage, 15);
+    EXPECT_EQ(CharacterAbilityRocketJump().speed, 1);
+    const CharacterAbilityMoveFaster faster;
+    EXPECT_EQ(faster.moveSpeedMultiplier(), some(1.25_fp));
+    EXPECT_EQ(faster.maxWalkingForceAtLowSpeed, 200);
+    EXPECT_EQ(faster.maxStoppingForce, 100);
+    EXPECT_EQ(CharacterAbilityShootGameBody().maxBodies, 2u);
+    EXPECT_TRUE(nothing.moveSpeedMultiplier().isNone());
 }
 
 TEST(WeaponEffects, AbsentEffectsStayAbsent) {

@@ -38,6 +38,7 @@ protected:
             hero: {type: CharacterData, Settings: {meleeWeapon: fist, ability: dash}}
             sentry: {type: GameBodyReference, Settings: {maybeTurret: {}}}
         )");
+        assets.get<MapExtraData>("extras").turrets.emplace_back();
         assets.install();
         const auto context = std::make_shared<FrameContext>();
         context->runtimeConfig.Map = &assets.get<Map>("map");
@@ -165,6 +166,11 @@ TEST_F(DataOnFrames, ACharacterShootsInItsOwnPlaneWithItsAimMirrored) {
 
     const Shooter turret(EntityRefTurret{}, {}, {}, 0, nullptr);
     EXPECT_TRUE(turret.maybeBody.isNone());
+    DynamicBody body;
+    const Shooter mounted(EntityRefTurret{}, {}, {}, 0, &body);
+    EXPECT_EQ(mounted.maybeBody.get().body, &body);
+    EXPECT_EQ(mounted.maybeBody.get().knockbackState, KnockbackState::Standing);
+    EXPECT_EQ(mounted.layer, Layers::FRONT);
     EXPECT_EQ(&turret.rng(*frame), &frame->RNG());
 }
 
@@ -173,11 +179,13 @@ TEST_F(DataOnFrames, TargetsComeByKindAndATurretWithoutItsBodyIsSkipped) {
     body->maybeGameBody = &assets.get<GameBodyReference>("sentry");
     body->health.invulnerable = true;
     frame->CreateTurret()->type = TurretType::Dynamic;
+    // A turret of the map whose body is not there.
+    frame->CreateTurret()->type = TurretType::Static;
     Turret* turret = frame->CreateTurret();
     turret->type = TurretType::Dynamic;
-    turret->typeData = TurretTypeData{TurretTypeDynamicData{body->entityRef()}};
     const Mob* mob = frame->CreateMob();
     const Character& character = addCharacter();
+    turret->typeData = TurretTypeData{TurretTypeDynamicData{body->entityRef(), character.entityRef()}};
 
     std::vector<Targetable> targets;
     TargetableIterator walk(*frame, {true, true, true, true});
@@ -189,6 +197,8 @@ TEST_F(DataOnFrames, TargetsComeByKindAndATurretWithoutItsBodyIsSkipped) {
     EXPECT_EQ(targets[1].entityRef(), turret->ref);
     EXPECT_EQ(targets[1].bodyEntityRef(), body->ref);
     EXPECT_TRUE(targets[1].canBeTargeted());
+    EXPECT_FALSE(targets[1].isEnemyWith(character));
+    EXPECT_TRUE(targets[1].isEnemyWith(addCharacter()));
     EXPECT_EQ(targets[2].entityRef(), mob->ref);
     EXPECT_FALSE(targets[3].canBeTargeted());
     EXPECT_FALSE(TargetableIterator(*frame, {}).Next());
