@@ -53,6 +53,9 @@ TEST_F(Game, AMapWithoutTheModeIsReported) {
     create(GameMode::Harvest);
     step();
     EXPECT_THAT(enabledSystems(30, 38), ElementsAre());
+    // With no mode to set it, the time scale stays at its start.
+    step();
+    EXPECT_EQ(f().DeltaTime(), 1_fp / 30);
 }
 
 TEST_F(Game, ASystemThatThrowsDoesNotStopTheRestAndEveryStepIsTimed) {
@@ -92,6 +95,14 @@ TEST_F(Game, CommandsKeepTheirFieldsOnTheWire) {
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->spawnerId, 7);
     EXPECT_EQ(command->weaponData.instance(), &pistol);
+
+    // A command's type travels as its number in this list, which peers and recorded matches of other builds share.
+    const auto number = [&](const Command& sent) { return static_cast<int>(wire.write(sent).at(0)); };
+    EXPECT_EQ(number(PerformanceStabilized()), 0);
+    EXPECT_EQ(number(SetRangedWeapon(7, &pistol)), 1);
+    EXPECT_EQ(number(ExitTutorial()), 2);
+    EXPECT_EQ(number(SkipNontouchTutorialSteps()), 3);
+    EXPECT_EQ(number(SkipTutorialStep()), 4);
 }
 
 TEST_F(Game, ACommandNeedsALocalPlayer) {
@@ -121,6 +132,17 @@ TEST_F(Game, TheClientHearsOfExistingCharactersAndOfTheEnd) {
     EXPECT_THAT(heard, ElementsAre("start 0", "1", "spawn 1", "spawn 0", "2", "end", "disposed"));
 }
 
+TEST_F(Game, TheClientHearsOfExistingCharactersBeforeTheFirstStep) {
+    addBot({0, 0});
+    std::vector<int32_t> spawned;
+    const EventHandler handler = OnRaised<EventSpawnCharacter>(
+        [&](const EventSpawnCharacter& event) { spawned.push_back(event.character.index); });
+    create();
+    // No system is enabled yet, the mode's own neither.
+    game().GameControllerInited(*game().Frames().Verified);
+    EXPECT_THAT(spawned, ElementsAre(2, 1, 0));
+}
+
 TEST_F(Game, TheSimulatedFrameIsCurrentOnlyWhileItsEventsAreHandedOut) {
     start();
     Frame simulated;
@@ -142,6 +164,8 @@ TEST_F(Game, TheSimulatedFrameIsCurrentOnlyWhileItsEventsAreHandedOut) {
 }
 
 TEST_F(Game, AGameStartedFromASnapshotGoesOnAlike) {
+    // A bot finds its way again from the loaded frame.
+    addBot({0, 0});
     start(GameMode::TeamDeathmatch);
     controls(0) = {.move = MovementType::Right, .ranged = true};
     step(5);
@@ -156,11 +180,20 @@ TEST_F(Game, StepChecksumsAreTakenAtContactsOnlyWhenSwitchedOn) {
 
     ChecksumSystem::ENABLED = true;
     step(2);
+    const uint64_t earlier = f().Global().stepChecksums[0].checksum;
+    step(2);
     ChecksumSystem::ENABLED = false;
     const std::string status = ChecksumSystem::status(f());
-    EXPECT_THAT(status, HasSubstr("ManifoldEvent"));
     EXPECT_EQ(std::count(status.begin(), status.end(), '\n'), 19);
     EXPECT_GE(f().manifoldDumpsBeforeImpulseResolution.size(), 25u);
+    // Each step's own record, of the contacts alone. Nothing changes between the contacts with triggers, and the
+    // record is left out of its own checksum.
+    const auto& entries = f().Global().stepChecksums;
+    EXPECT_NE(entries[0].checksum, earlier);
+    for (int index = 0; index < entries.size(); ++index) {
+        EXPECT_EQ(entries[index].step, ChecksumStep::ManifoldEvent) << index;
+        EXPECT_EQ(entries[index].checksum, entries[0].checksum) << index;
+    }
 }
 
 } // namespace
