@@ -44,6 +44,9 @@ TEST_F(Game, TheFirstEnableHookRunsOnce) {
     f().SystemEnable<TimescaleSetterSystem>();
     step();
     EXPECT_EQ(f().DeltaTime(), 0.5_fp / 30);
+    // Until the match ends, its mode holds the time scale at 1.
+    step();
+    EXPECT_EQ(f().DeltaTime(), 1_fp / 30);
 }
 
 TEST_F(Game, AMapWithoutTheModeIsReported) {
@@ -123,6 +126,7 @@ TEST_F(Game, TheClientHearsOfExistingCharactersAndOfTheEnd) {
     callbacks->AddDisposableObject(Subscription([&] { heard.push_back("disposed"); }));
     const EventHandler handler = OnRaised<EventSpawnCharacter>(
         [&](const EventSpawnCharacter& event) { heard.push_back(format("spawn {0}", event.character.index)); });
+    const EventHandler tutorial = OnRaised<EventTutorialStepStarted>([&](const auto&) { heard.push_back("tutorial"); });
 
     create();
     step();

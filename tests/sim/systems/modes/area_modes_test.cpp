@@ -42,7 +42,10 @@ TEST_F(Conquest, ACapturedOutpostScoresUntilTheLimit) {
     EXPECT_EQ(score(0), 10);
     EXPECT_EQ(score(2), 3);
 
+    clearEvents();
     ASSERT_TRUE(stepUntil([&] { return hasEnded(); }));
+    // At 60 and 120 on the game clock.
+    EXPECT_EQ(events<EventGainedConquestScore>().size(), 2u);
     EXPECT_EQ(f().NumberGame(), 120);
     EXPECT_EQ(outpost().progress, 0);
     EXPECT_EQ(ending().matchResults.teamA.score, 4);

@@ -55,6 +55,7 @@ TEST_F(Tutorial, AStepWaitsForItsWeaponAndItsDelayCanBeSkipped) {
     const RangedWeaponDataLink revolver = &asset<RangedWeaponData>("revolver");
     settings.steps[0].requiresWeaponInHandToStart = some(revolver);
     settings.steps[0].delayBeforeStart = Duration{600};
+    addBot({-20, 0}, Team::B);
     start(GameMode::Tutorial);
     place(0, {4, 0});
     command(SkipTutorialStep());
@@ -64,6 +65,8 @@ TEST_F(Tutorial, AStepWaitsForItsWeaponAndItsDelayCanBeSkipped) {
     command(SetRangedWeapon(0, revolver));
     step(3);
     EXPECT_THAT(stepsOf<EventTutorialStepEnded>(), ElementsAre(0));
+    // Only the sender's character takes it.
+    EXPECT_EQ(character(1).inventory.ranged.weapon.asset(), &pistol);
     EXPECT_EQ(state().currentStep, 0);
     command(SkipTutorialStep());
     EXPECT_EQ(state().currentStep, 1);
@@ -128,6 +131,8 @@ TEST_F(Tutorial, TheGuidePacesBetweenTheStepsPoints) {
     EXPECT_EQ(decideAt(first.startPoint, 10), first.startPoint);
     state().stepState = TutorialStepState::GoingToEndPoint;
     EXPECT_EQ(decideAt(first.startPoint, 10), first.endPoint);
+    EXPECT_EQ(decideAt(first.endPoint + FPVector2{first.pointCheckDistance * 3 / 2, 0}, 10), first.endPoint);
+    EXPECT_EQ(state().stepState, TutorialStepState::GoingToEndPoint);
     EXPECT_EQ(decideAt(first.endPoint, 100), first.endPoint);
     EXPECT_EQ(decideAt(first.endPoint, 118), first.endPoint);
     EXPECT_EQ(decideAt(first.endPoint, 120), first.startPoint);
