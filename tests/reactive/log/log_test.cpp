@@ -1,5 +1,6 @@
 #include "core/binary/serializer.h"
 #include "reactive/log/log_serializers.h"
+#include "reactive/log/logged_lazy.h"
 #include "reactive/support/reactive_test.h"
 
 namespace vrk {
@@ -16,6 +17,19 @@ TEST_F(LogTest, WritesAPrefixedLineAndAnnouncesThePlainEntryWhateverTheLevel) {
     ScopedLogExts::withScope(Log::d(), "Net").debug("x", LogContext::of(7));
     EXPECT_THAT(log.lines(), ElementsAre(MatchesRegex(R"(\[[0-9]+\.[0-9]{3}\|Tm[0-9]+\|DEBUG\]> Net x)")));
     EXPECT_EQ(heard(), "LogEvent(level: DEBUG, entry: Net x (ctx=7))");
+}
+
+// Logged once, at its level and only where that level is taken, to its own logger or else the default one at the read.
+TEST_F(LogTest, ALoggedLazyValueLogsItsNameOnceAtItsLevelToTheLoggerOfItsFirstRead) {
+    const auto quiet = F::loggedLazy("quiet", [] { return 1; });
+    const auto told = F::loggedLazy(
+        "told", [] { return 2; }, nullptr, LogLevel::WARN);
+    const auto aside = F::loggedLazy(
+        "aside", [] { return 3; }, &log, LogLevel::INFO);
+    const support::RecordingLog later;
+    EXPECT_EQ(quiet->strict() + told->strict() + told->strict() + aside->strict(), 8);
+    EXPECT_THAT(later.lines(), ElementsAre(MatchesRegex(R"(.*\|WARN\]> Initializing lazy value: told)")));
+    EXPECT_THAT(log.lines(), ElementsAre(MatchesRegex(R"(.*\|INFO\]> Initializing lazy value: aside)")));
 }
 
 TEST_F(LogTest, TakesTheLinesOfLowerLayersAfterInit) {
