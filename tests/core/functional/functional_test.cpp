@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "core/exts/encodings.h"
 #include "core/functional/bi_mapper.h"
 #include "core/functional/f_collections.h"
 #include "core/functional/generic_event.h"
@@ -27,6 +28,31 @@ TEST(F, TurnsNullsAndThrowsIntoValues) {
     const support::LogCapture log;
     EXPECT_TRUE(F::matchErrOpt<int>("Color", "red").isNone());
     EXPECT_THAT(log.errors(), ElementsAre("Unknown Color value: 'red'"));
+    int ran = 0;
+    EXPECT_TRUE(F::doTry([&] { ++ran; }).isSuccess());
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(F::doTry([] { throw Exception("x"); }).isError());
+    const auto thrown = std::make_exception_ptr(Exception("x"));
+    EXPECT_EQ(F::err<int>(thrown).unsafeException(), thrown);
+}
+
+TEST(F, ComposesActionsInOrderAndSharesItsBooleanFunctions) {
+    std::string log;
+    F::andThen([&] { log += 'a'; }, [&] { log += 'b'; })();
+    F::andThenSys([&] { log += 'c'; }, [&] { log += 'd'; })();
+    EXPECT_EQ(log, "abcd");
+    for (const bool a : {false, true}) {
+        for (const bool b : {false, true}) {
+            for (const bool c : {false, true}) {
+                EXPECT_EQ(F::and2(a, b), a && b);
+                EXPECT_EQ(F::and3(a, b, c), a && b && c);
+                EXPECT_EQ(F::and4(a, b, c, true), a && b && c);
+                EXPECT_EQ(F::and4(a, b, true, c), a && b && c);
+                EXPECT_EQ(F::or2(a, b), a || b);
+            }
+        }
+        EXPECT_EQ(F::invert(a), !a);
+    }
 }
 
 TEST(F, MakesCollections) {
@@ -39,6 +65,7 @@ TEST(F, MakesCollections) {
     EXPECT_THROW(F::arrayFill(-1, twice), ArgumentOutOfRangeException);
     EXPECT_THROW(F::dict(F::t(1, 2), F::t(1, 2)), ArgumentException);
     EXPECT_EQ(F::dictFill(2, [](int i) { return F::kv(i, -i); }).at(1), -1);
+    EXPECT_THROW(F::dictFill(2, [](int i) { return F::kv(0, i); }), ArgumentException);
     EXPECT_EQ(&F::emptyArray<int>(), &F::emptyArray<int>());
 }
 
@@ -58,6 +85,16 @@ TEST(Validation, GathersValuesOrErrorsInOrder) {
     EXPECT_THAT(sequenceValidations(F::list(twoErrors, asValidation(good), asValidation(bad))).leftOrThrow(),
                 ElementsAre('f', 'g', 'e'));
     EXPECT_EQ(asValidationErrors(twoErrors.leftOrThrow(), 5), twoErrors);
+    // A failure without errors adds none and stops no value.
+    EXPECT_THAT(
+        sequenceValidations(F::list(asValidation(good), noErrors, asValidation(F::right<char>(2)))).rightOrThrow(),
+        ElementsAre(1, 2));
+    int asked = 0;
+    const auto value = [&] { return ++asked; };
+    EXPECT_EQ(asValidationErrors(twoErrors.leftOrThrow(), value), twoErrors);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(asValidationErrors(ImmutableList<char>(), value).rightOrThrow(), 1);
+    EXPECT_EQ(asked, 1);
 }
 
 TEST(Lens, ComposesWithPrismsAndStopsAtTheFirstFailure) {
@@ -79,6 +116,34 @@ TEST(Lens, ComposesWithPrismsAndStopsAtTheFirstFailure) {
     EXPECT_EQ(path.set({}, 7).leftOrThrow(), "absent");
 }
 
+// A composed set puts the new part into the whole's current part, and a failure is passed on as the piece gave it.
+TEST(Lens, ASetUpdatesTheCurrentPartAndPassesOnTheFailureOfAPiece) {
+    using Inner = Tpl<int, int>;
+    using Whole = Tpl<Inner, char>;
+    const Lens<Whole, Inner> inner{[](const Whole& w) { return w._1; },
+                                   [](const Whole& w, Inner x) {
+                                       return Whole{x, w._2};
+                                   }};
+    const Lens<Inner, int> second{[](const Inner& t) { return t._2; },
+                                  [](const Inner& t, int x) {
+                                      return Inner{t._1, x};
+                                  }};
+    EXPECT_EQ(inner.combine(second).set(Whole{{1, 2}, 'c'}, 9), (Whole{{1, 9}, 'c'}));
+
+    int outerSets = 0;
+    const Prism<int, int> any{[](int x) { return Either<std::string, int>::Right(x); },
+                              [&](int, int x) { return ++outerSets, Either<std::string, int>::Right(x); }};
+    const Prism<int, int> digit{[](int x) { return Either<std::string, int>::Right(x); },
+                                [](int, int x) {
+                                    return x > 9 ? Either<std::string, int>::Left("not a digit")
+                                                 : Either<std::string, int>::Right(x);
+                                }};
+    EXPECT_EQ(any.combine(digit).set(1, 10).leftOrThrow(), "not a digit");
+    EXPECT_EQ(outerSets, 0);
+    EXPECT_EQ(any.combine(digit).set(1, 7).rightOrThrow(), 7);
+    EXPECT_EQ(outerSets, 1);
+}
+
 TEST(IO, RunsOnlyWhenPerformedAndThenEveryTime) {
     std::string log;
     const auto step = [&](char c) { return IO<>::a([&log, c] { return log += c, c; }); };
@@ -93,6 +158,8 @@ TEST(IO, RunsOnlyWhenPerformedAndThenEveryTime) {
     chain.unsafePerformIO();
     EXPECT_EQ(log, "abcabc");
     EXPECT_THROW(IO<int>().unsafePerformIO(), NullReferenceException);
+    EXPECT_EQ(IO<>::a([&] { log += 'x'; }).unsafePerformIO(), Unit());
+    EXPECT_EQ(log, "abcabcx");
 }
 
 TEST(BiMapper, IsEqualByItsFunctions) {
@@ -101,6 +168,10 @@ TEST(BiMapper, IsEqualByItsFunctions) {
     EXPECT_EQ(utf8.reverse().reverse(), BiMapper<>::byteArrString());
     const BiMapper<int, int> shift{[](int x) { return x + 1; }, [](int x) { return x - 1; }};
     EXPECT_NE(shift, shift.reverse());
+    EXPECT_NE(shift, (BiMapper<int, int>{shift.map, shift.map}));
+    const auto wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(hashOf(shift.map)) * 397u);
+    EXPECT_EQ(hashOf(shift), wrapped ^ hashOf(shift.comap));
+    EXPECT_EQ(BiMapper<>::byteArrString(Encoding::Utf16LittleEndian).comap("é"), (std::vector<std::uint8_t>{0xE9, 0}));
     EXPECT_EQ(hashOf(BiMapper<int, int>()), 0);
 }
 

@@ -55,6 +55,7 @@ TEST_F(MonadsTest, OnlyTheInnermostValueReachesTheFunction) {
 TEST_F(MonadsTest, ExtractSwapsTheLayers) {
     EXPECT_EQ(toText(extract(Option<Outcome>())), "Right(None)");
     EXPECT_EQ(toText(extract(some(Outcome::Left("e")))), "Left(e)");
+    EXPECT_EQ(toText(extract(some(Outcome::Right(1)))), "Right(Some(1))");
     for (const auto& option : {some(std::vector{1, 2}), Option<std::vector<int>>()}) {
         for (const auto& element : extract(option)) note(toText(element));
     }
