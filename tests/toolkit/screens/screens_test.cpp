@@ -22,7 +22,9 @@ public:
     Handle<SceneNode> sceneNode() const override { return node_; }
     bool handleBack() override { return consumesBack; }
     bool recordInHistory(const IScreen<Kind>&) const override { return recorded; }
-    bool backWasPressed() const override { return std::exchange(backPressed, false); }
+    bool backWasPressed() const override {
+        return std::exchange(backPressed, false) || DefaultScreen::backWasPressed();
+    }
     void onEnter() override {
         notes_.note("enter:" + baseScreenName());
         DefaultScreen::onEnter();
@@ -133,6 +135,12 @@ TEST_F(Screens, AHiddenSceneComesBackAsItWas) {
     EXPECT_FALSE(shop->isHidden());
     EXPECT_THAT(shop->ToString(), testing::StartsWith("ScreenAssociatedScene[RuntimeSceneRef(scenes/shop.yaml), "
                                                       "disabledRootObjects: None]"));
+    const auto other = scene("other");
+    other->hide(log);
+    other->unhide(log);
+    const auto otherRoots = SceneManager::findScene("other")->rootNodes();
+    EXPECT_TRUE(otherRoots[0]->activeSelf());
+    EXPECT_FALSE(otherRoots[1]->activeSelf()) << "off before it was hidden";
 }
 
 TEST_F(Screens, TheControllerEntersTheFirstScreenAtOnce) {
@@ -170,15 +178,41 @@ TEST_F(Screens, BackIsTakenByTheScreenOrTheOwnerFirst) {
     shop->consumesBack = true;
     shop->backPressed = true;
     controller.update();
+    shop->consumesBack = false;
     for (bool* gate : {&handled, &ignored}) {
         *gate = true;
         controller.userClickedBack();
         *gate = false;
     }
     EXPECT_EQ(controller.history().size(), 2);
-    shop->consumesBack = false;
     shop->backPressed = true;
     controller.update();
+    EXPECT_EQ(controller.active().value(), main);
+}
+
+TEST_F(Screens, BackToRootLeavesEachScreenOnTheWay) {
+    const auto main = screen(Kind::MainScreen), shop = screen(Kind::Shop), settings = screen(Kind::Settings);
+    Controller controller(nullptr, main, {"[Empty]"});
+    controller.goToNextScreen(shop);
+    controller.goToNextScreen(settings);
+    heard();
+    controller.backToRoot();
+    EXPECT_EQ(heard(), "leave:Settings dispose:Settings leave:Shop dispose:Shop enter:Main Screen");
+    EXPECT_EQ(controller.active().value(), main);
+    EXPECT_EQ(controller.history().size(), 1);
+}
+
+TEST_F(Screens, EscapeGoesBack) {
+    const auto main = screen(Kind::MainScreen), shop = screen(Kind::Shop);
+    Controller controller(nullptr, main, {"[Empty]"});
+    controller.goToNextScreen(shop);
+    controller.update();
+    EXPECT_EQ(controller.active().value(), shop);
+    InputFeed::key(KeyCode::Escape, true);
+    step();
+    controller.update();
+    InputFeed::key(KeyCode::Escape, false);
+    step();
     EXPECT_EQ(controller.active().value(), main);
 }
 
@@ -297,6 +331,8 @@ TEST_F(Screens, ScenesAreHiddenUnderCoverAndUnloadedWhenTheirLastHolderGoes) {
 TEST_F(Screens, TheLastSceneGoesByLoadingTheEmptyOne) {
     SceneManager::define("scenes/[Empty].yaml", [](Scene&) {});
     for (const auto& s : SceneManager::loadedScenes()) destroyImmediate(s);
+    EXPECT_EQ(Stack::getLoadedSceneCount(log), 0);
+    EXPECT_THAT(log.takeErrors(), testing::ElementsAre(testing::HasSubstr("we have 0 loaded scenes!")));
     const auto only = scene("shop");
     const auto main = screen(Kind::MainScreen), shop = screen(Kind::Shop);
     shop->setScene(only);
@@ -306,6 +342,25 @@ TEST_F(Screens, TheLastSceneGoesByLoadingTheEmptyOne) {
     stack.pop(Stack::Once::instance(), log);
     step();
     EXPECT_FALSE(loaded("shop"));
+    EXPECT_TRUE(loaded("[Empty]"));
+}
+
+// The count of loaded scenes is read once a step back and lowered for each unload started in it.
+TEST_F(Screens, ALongStepBackLoadsTheEmptySceneForTheLastOne) {
+    SceneManager::define("scenes/[Empty].yaml", [](Scene&) {});
+    for (const auto& s : SceneManager::loadedScenes()) destroyImmediate(s);
+    const auto shopScene = scene("shop"), settingsScene = scene("settings");
+    const auto main = screen(Kind::MainScreen), shop = screen(Kind::Shop), settings = screen(Kind::Settings);
+    shop->setScene(shopScene);
+    settings->setScene(settingsScene);
+    ASSERT_EQ(SceneManager::loadedScenes().size(), 2U);
+    Stack stack(main, {"[Empty]"});
+    stack.push(shop, log);
+    stack.push(settings, log);
+    stack.pop(Stack::ToScreen(main), log);
+    step();
+    EXPECT_FALSE(loaded("shop"));
+    EXPECT_FALSE(loaded("settings"));
     EXPECT_TRUE(loaded("[Empty]"));
 }
 
