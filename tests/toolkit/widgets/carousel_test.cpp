@@ -87,6 +87,40 @@ TEST_F(Carousels, TheCentreItemIsScaledAndOffsetAndTheNextIsNot) {
     EXPECT_EQ(c->elements[2].sceneNode()->transform().localScale(), Vector3::one * 0.25f);
 }
 
+TEST_F(Carousels, ItemsBeyondTheLimitVanishOverOnePage) {
+    const auto c = carousel(4,
+                            "SpaceBetweenSelectedAndAdjacentPages: 100, SpaceBetweenOtherPages: 50, "
+                            "OtherPagesItemsScale: 0.5, AdjacentToSelectedPageItemsScale: 0.25, "
+                            "maxElementsFromCenter: 1");
+    c->forceUpdate();
+    const auto scaleOf = [&](int item) { return c->elements[item].sceneNode()->transform().localScale().x; };
+    EXPECT_FLOAT_EQ(scaleOf(1), 0.25f);
+    EXPECT_FLOAT_EQ(scaleOf(2), 0);
+    EXPECT_FLOAT_EQ(scaleOf(3), 0);
+}
+
+// The centre point drifts with the movement, up to half the selection window either side.
+TEST_F(Carousels, TheSelectionDriftsWithinItsWindow) {
+    const auto c = carousel(5,
+                            "SpaceBetweenSelectedAndAdjacentPages: 100, SpaceBetweenOtherPages: 50, "
+                            "selectionWindowWidth: 100");
+    for (const float x : {100.f, 100.f}) {
+        c->nextPage();
+        c->forceUpdate();
+        EXPECT_FLOAT_EQ(positionOf(c, c->page().value()).x, x) << c->page().value();
+    }
+}
+
+TEST_F(Carousels, AFrozenRowStaysCentredWhileTheSelectionMoves) {
+    const auto c = carousel(3, "SpaceBetweenSelectedAndAdjacentPages: 100, SpaceBetweenOtherPages: 100");
+    c->freezeCarouselMovement = true;
+    for (const int page : {0, 2}) {
+        c->setPageInstantly(page);
+        c->forceUpdate();
+        for (int item = 0; item < 3; ++item) EXPECT_FLOAT_EQ(positionOf(c, item).x, 100.f * (item - 1)) << page;
+    }
+}
+
 TEST_F(Carousels, AMovementCompletesOnce) {
     const auto c = carousel(3);
     int completed = 0;

@@ -79,10 +79,10 @@ children:
 };
 
 TEST_F(DynamicVerticalLayouts, HalfWidthsShareARowAndAThirdGoesBelowTheTaller) {
-    const auto a = row(30, 0.5f), b = row(50, 0.5f), c = row(20, 0.5f);
+    const auto a = row(50, 0.5f), b = row(30, 0.5f), c = row(20, 0.5f);
     const Layout::Init init(layout, {a, b, c});
-    EXPECT_EQ(placeOf(init, a), Vector2(50, -15));
-    EXPECT_EQ(placeOf(init, b), Vector2(150, -25));
+    EXPECT_EQ(placeOf(init, a), Vector2(50, -25));
+    EXPECT_EQ(placeOf(init, b), Vector2(150, -15));
     EXPECT_EQ(placeOf(init, c), Vector2(50, -60));
     EXPECT_EQ(init.containerHeight().value(), 70);
     EXPECT_EQ(RectTransform::of(*list->find("Rows"))->rect().height, 70);
@@ -123,6 +123,11 @@ TEST_F(DynamicVerticalLayouts, OnlyRowsInTheWindowHaveViewsAndTouchingDoesNotCou
     EXPECT_TRUE(init.get(all[0]).isSome());
     EXPECT_EQ(counts.made, 4 + 3 + 2);
     EXPECT_EQ(counts.disposed, 2 + 2 + 3);
+    // Rows 1 and 4 touch the window's edges.
+    scrollTo(100);
+    EXPECT_TRUE(init.get(all[1]).isNone());
+    EXPECT_TRUE(init.get(all[4]).isNone());
+    EXPECT_EQ(init.viewCount(), 2);
 }
 
 TEST_F(DynamicVerticalLayouts, AResizedMaskShowsTheNewlyVisibleRowsAtOnce) {

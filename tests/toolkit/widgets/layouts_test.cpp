@@ -25,6 +25,11 @@ children: {A: {size: 10}, Off: {size: 10, active: false, position: [7, 7]}, B: {
     for (const char* name : {"A", "B", "C"}) node->find(name)->setActive(false);
     layout->setSpacing(20);
     EXPECT_EQ(layout->rectTransform().rect().height, 10);
+
+    const auto row = spawn("SimpleLayout: {_axis: Horizontal, _marginFront: 5, _spacing: 20}\nchildren: {A: , B: }");
+    row->getComponent<SimpleLayout>()->recalculateLayout();
+    EXPECT_EQ(RectTransform::of(*row->find("A"))->anchoredPosition(), Vector2(5, 0));
+    EXPECT_EQ(RectTransform::of(*row->find("B"))->anchoredPosition(), Vector2(25, 0));
 }
 
 TEST_F(Layouts, TheExpanderFitsTheRatioIntoANarrowerParent) {
@@ -52,6 +57,12 @@ children: {Content: {size: [800, 300]}})");
     auto& content = *RectTransform::of(*node->find("Content"));
     EXPECT_FLOAT_EQ(content.localScale().x, 0.5f);
     EXPECT_FLOAT_EQ(content.rect().height, 600);
+
+    const auto down = spawn(R"(
+size: [400, 300]
+CanvasAspectRatioScalerDown: {target: Content, originalWidth: 800, originalHeight: 300}
+children: {Content: {size: [800, 300]}})");
+    EXPECT_FLOAT_EQ(RectTransform::of(*down->find("Content"))->localScale().x, 0.5f * 0.9f);
 }
 
 TEST_F(Layouts, ASecondPressChangesNothingAndTheReleaseRestoresTheFirst) {
@@ -77,6 +88,17 @@ TEST_F(Layouts, SkewShearsTheMesh) {
     const auto& mesh = node->getComponent<Image>()->mesh();
     ASSERT_EQ(mesh.vertexCount(), 6);
     EXPECT_EQ(mesh.vertices[1].position, Vector3(10, 20, 0));
+
+    // Corners (0, 0), (0, 20), (10, 0) and (10, 20) go up by half their x.
+    const auto& sheared =
+        spawn("{Canvas: , children: {Box: {anchor: BottomLeft, size: [10, 20], Image: , Skew: {ySkew: 0.5}}}}")
+            ->find("Box")
+            ->getComponent<Image>()
+            ->mesh();
+    std::vector<Vector3> corners;
+    for (int i = 0; i < sheared.vertexCount(); ++i) corners.push_back(sheared.vertices[i].position);
+    EXPECT_THAT(corners,
+                testing::IsSupersetOf({Vector3(0, 0, 0), Vector3(0, 20, 0), Vector3(10, 5, 0), Vector3(10, 25, 0)}));
 }
 
 TEST_F(Layouts, SafeAreaOffsetsApplyAgainAfterARectangleIsAdded) {
@@ -84,7 +106,7 @@ TEST_F(Layouts, SafeAreaOffsetsApplyAgainAfterARectangleIsAdded) {
     const auto node = spawn(R"(
 size: [1280, 720]
 children:
-  Inset: {ResizeToSafeAreaOffsets: {_rt: .}, children: {Back: , Side: }})");
+  Inset: {ResizeToSafeAreaOffsets: {_rt: .}, children: {Back: , Side: , Right: }})");
     const auto fitter = node->find("Inset")->getComponent<ResizeToSafeAreaOffsets>();
     auto& inset = *RectTransform::of(*node->find("Inset"));
     EXPECT_EQ(inset.offsetMin(), Vector2(100, 0));
@@ -93,6 +115,13 @@ children:
     step();
     EXPECT_EQ(RectTransform::of(*node->find("Inset/Back"))->offsetMin(), Vector2(-100, 0));
     EXPECT_EQ(RectTransform::of(*node->find("Inset/Back"))->offsetMax(), Vector2(100, 0));
+    fitter->addToNegativeOffsetLeft(RectTransform::of(*node->find("Inset/Side")));
+    fitter->addToNegativeOffsetRight(RectTransform::of(*node->find("Inset/Right")));
+    step();
+    EXPECT_EQ(RectTransform::of(*node->find("Inset/Side"))->offsetMin(), Vector2(-100, 0));
+    EXPECT_EQ(RectTransform::of(*node->find("Inset/Side"))->offsetMax(), Vector2(0, 0));
+    EXPECT_EQ(RectTransform::of(*node->find("Inset/Right"))->offsetMax(), Vector2(100, 0));
+    EXPECT_EQ(RectTransform::of(*node->find("Inset/Right"))->offsetMin(), Vector2(0, 0));
     Screen::setSafeArea(None);
 }
 
