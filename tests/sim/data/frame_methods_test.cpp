@@ -121,6 +121,11 @@ TEST_F(DataOnFrames, EffectsSwitchTheirOwnBitAndRefuseIndicesOutsideTheFrame) {
     read<TriggerEffect>("[2, Disable]").activate(*frame);
     EXPECT_FALSE(enabled.IsSet(42));
 
+    std::uint32_t words[1] = {};
+    EXPECT_THAT([&] { ToggleStateOption(ToggleState{3}).updateSet(words, 0); },
+                testing::Throws<ArgumentOutOfRangeException>(testing::AllOf(
+                    testing::Property(&ArgumentOutOfRangeException::paramName, "_value"),
+                    testing::Property(&ArgumentOutOfRangeException::what, testing::StrEq("unknown value")))));
     EXPECT_THROW(read<SpawnPointEffect>("[32, Enable]").activate(*frame), IndexOutOfRangeException);
     EXPECT_THROW(read<MovingPlatformEffect>("[ToEnd, 50]").activate(*frame), IndexOutOfRangeException);
 }

@@ -100,6 +100,15 @@ TEST(RecordHash, SeedTimes31PlusEachField) {
     EXPECT_EQ(GetHashCode(OneWayPlatformIds::staticCollider(5)), 397 * 31 * 31 + either);
 }
 
+TEST(RecordOptions, AnUnsetOptionStillWritesOutItsStoredValue) {
+    WaitState out(WeaponType::Ranged, WaitType::AfterAttacks, 10, 20);
+    EXPECT_FALSE(WaitStateOption().valueOut(out));
+    EXPECT_EQ(out, WaitState());
+    const WaitState held(WeaponType::Melee, WaitType::BetweenAttacks, 3, 4);
+    EXPECT_TRUE(WaitStateOption(held).valueOut(out));
+    EXPECT_EQ(out, held);
+}
+
 TEST(RecordText, Forms) {
     const std::pair<std::string, const char*> cases[] = {
         {toText(EntityRef{4, 9, EntityTypes::Mob}), "[EntityRef Type:Mob Index:4]"},

@@ -173,7 +173,9 @@ TEST(GameMode, AFoldCallsOnlyTheChosenCaseAndRefusesUnknownValues) {
     EXPECT_EQ(NonTeamGameModeExts::fold(
                   NonTeamGameMode::Defender, never, [] { return 7; }, never),
               7);
-    EXPECT_THROW(GameModeExts::isTeamBased(GameMode{9}), ArgumentOutOfRangeException);
+    EXPECT_THAT(
+        [] { GameModeExts::isTeamBased(GameMode{9}); },
+        testing::Throws<ArgumentOutOfRangeException>(testing::Property(&ArgumentOutOfRangeException::paramName, "gm")));
     EXPECT_THROW(ThreeA<int>{}[ThreeAType{3}], ArgumentOutOfRangeException);
 }
 

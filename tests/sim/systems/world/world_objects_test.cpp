@@ -215,12 +215,16 @@ TEST_F(World, AFanThatIsNoBoxIsReported) {
 TEST_F(World, SomeOneWayPlatformsDoNotHoldBodies) {
     addBox({10, 3}, {2, 0.25_fp}, "shelf", Layers::ONE_WAY_PLATFORM_FRONT);
     addBox({20, 3}, {2, 0.25_fp}, "characters_only", Layers::ONE_WAY_PLATFORM_FRONT);
+    // One without platform data holds them as one with both switches on.
+    addBox({30, 3}, {2, 0.25_fp}, {}, Layers::ONE_WAY_PLATFORM_FRONT);
     addCrate({10, 5});
     addCrate({20, 5});
+    addCrate({30, 5});
     start();
     step(40);
     EXPECT_NEAR(bodyY(0), 3.75, 0.05);
     EXPECT_NEAR(bodyY(1), 0.5, 0.05);
+    EXPECT_NEAR(bodyY(2), 3.75, 0.05);
 }
 
 TEST_F(World, EachPressOfUpMakesOneTripThroughAPairOfTeleports) {
