@@ -92,6 +92,18 @@ TEST_F(Mobs, AMapTriggerTurnsAWalkerAndMakesItJumpOnce) {
     EXPECT_EQ(mob().dynamicBody.velocity.x, -4);
 }
 
+TEST_F(Mobs, ATriggerOfNoChanceActsOnADrawOfExactlyZero) {
+    addAssets("turn: {type: MobTriggerAction, Settings: {chance: 0, setDirection: false}}");
+    addTrigger({-8, 2}, {0.5_fp, 2}, "turn");
+    release("Walker", "");
+    // Nothing else draws from the main session here, and this seed's first draw is 0.
+    const auto zeroFirst = [&] {
+        f().RNG() = RNGSession(22327);
+        return !mob().isFacingRight;
+    };
+    EXPECT_TRUE(stepUntil(zeroFirst, 30));
+}
+
 TEST_F(Mobs, ASpeedAreaHalvesAWalkersSpeedWhileItIsInside) {
     addAssets("mud: {type: MobSpeedArea}");
     addTrigger({-10, 1}, {1, 2}, "mud");
