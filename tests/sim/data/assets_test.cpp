@@ -9,6 +9,7 @@
 #include "sim/data/targeting/closest.h"
 #include "sim/state/entities/mob.h"
 #include "sim/values/draw2.h"
+#include "sim/values/fp_exts.h"
 #include "support/log_capture.h"
 
 namespace detrix {
@@ -41,6 +42,7 @@ protected:
             nested: {type: ChanceTable, Settings: [[1, a], [0, a], [1, weightless], [1, a]]}
             walker: {type: MobDataWalker}
             mobs: {type: MobSpawnerMobWeightsTable, Settings: [[1, walker], [1, walker]]}
+            noMobs: {type: MobSpawnerMobWeightsTable}
         )");
         assets.install();
     }
@@ -65,6 +67,9 @@ TEST_F(Tables, WeightsPickDistinctEntriesWithOneDrawEach) {
     std::vector<const MobData*> mobs;
     assets.get<MobSpawnerMobWeightsTable>("mobs").roll(rng, mobs);
     EXPECT_THAT(mobs, ElementsAre(&assets.get<MobData>("walker")));
+    mobs.clear();
+    assets.get<MobSpawnerMobWeightsTable>("noMobs").roll(rng, mobs);
+    EXPECT_TRUE(mobs.empty());
 }
 
 TEST_F(Tables, PicksFollowTheWeights) {
@@ -140,6 +145,11 @@ TEST(WeaponData, TechnologiesChangeClipSpreadAndRecoil) {
     RNGSession rng;
     EXPECT_EQ(RangedWeaponData().randomDirection(rng, 0, 1, techs).a, FPVector2::right);
     EXPECT_EQ(rng, afterDraws({}, 1));
+    // Two shots' spread is 1 + 2 × 0.5 radians, halved by the technology, on either side of the aim.
+    RNGSession expected(5);
+    const FP angle = 1 + expected.next(FP(-1), FP(1));
+    rng = RNGSession(5);
+    EXPECT_EQ(gun.randomDirection(rng, 1, 2, techs).a, FPExts::rotationVector(angle).a);
 }
 
 TEST(WeaponData, TheProjectileSwitchPicksTheAttackAndTheImpactSwitchItsImpacts) {
@@ -464,11 +474,22 @@ TEST(MobData, SeesAheadStraightUpAndBehindOnlyWhenItMay) {
 }
 
 TEST(GameModes, AMapSupportsTheModesItHasSettingsFor) {
-    const auto modes = read<GameModes>("{payload: {matchTimeLimit: 2s, _3: {extents: [3, 3]}}, captureTheFlag: {}}");
+    const auto modes = read<GameModes>(
+        "{payload: {matchTimeLimit: 2s, _2: {extents: [2, 2]}, _3: {extents: [3, 3]}, _4: {extents: [4, 4]}}, "
+        "captureTheFlag: {}}");
     EXPECT_THAT(modes.supported(), ElementsAre(GameMode::CaptureTheFlag, GameMode::Payload));
     EXPECT_EQ(modes.timeLimit(GameMode::Payload).asInt().get(), 120);
     EXPECT_TRUE(modes.timeLimit(GameMode::CaptureTheFlag).asInt().isNone());
     EXPECT_EQ(modes.gameModeSettings(GameMode::Payload).mapSize(PlayersInTeam::_3).extents.x, 3);
+    EXPECT_EQ(modes.gameModeSettings(GameMode::Payload).mapSize(PlayersInTeam::_2).extents.x, 2);
+    EXPECT_EQ(modes.gameModeSettings(GameMode::Payload).mapSize(PlayersInTeam::_4).extents.x, 4);
+    const auto withSettings = modes.supportedWithSettings();
+    ASSERT_EQ(withSettings.size(), 2u);
+    EXPECT_EQ(withSettings[0].first, GameMode::CaptureTheFlag);
+    EXPECT_EQ(withSettings[0].second, &modes.gameModeSettings(GameMode::CaptureTheFlag));
+    EXPECT_EQ(withSettings[1].first, GameMode::Payload);
+    EXPECT_EQ(withSettings[1].second, &modes.gameModeSettings(GameMode::Payload));
+    EXPECT_EQ(read<TutorialStep>("{pointCheckDistance: 3}").sqrPointCheckDistance(), 9);
     EXPECT_THAT([&] { (void)modes.pointsLimit(GameMode::Harvest); },
                 testing::ThrowsMessage<Exception>(testing::StrEq("Could not get game mode settings for Harvest")));
 }

@@ -483,6 +483,14 @@ TEST_F(TechnologiesCacheTest, ABotsOwnOverridesGoBeforeThoseOfItsSideAndDifficul
     EXPECT_EQ(cache.get(id(3)).receivedDamageMultiplier, 1);
 }
 
+TEST_F(TechnologiesCacheTest, ABotWithoutTeamsTakesTheOverridesOfTeamA) {
+    ServerBotData bot;
+    bot.botDifficulty = BotDifficulty(1);
+    const TechnologiesCache cache =
+        cacheOf(NonTeamBased(NonTeamGameMode::Deathmatch, side({}, {}).withBot(id(1), bot)));
+    EXPECT_EQ(cache.get(id(1)).receivedDamageMultiplier, 2);
+}
+
 TEST_F(TechnologiesCacheTest, ANewDescriptionReplacesTheParticipants) {
     TechnologiesCache cache = cacheOf(NonTeamBased(NonTeamGameMode::Deathmatch, side({1}, {2})));
     cache.recalculate(NonTeamBased(NonTeamGameMode::Deathmatch, side({3}, {})), assets.get<MapExtraData>("map"));
