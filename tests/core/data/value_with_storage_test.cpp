@@ -13,6 +13,9 @@ TEST(ValueWithStorageTest, Saturates) {
     EXPECT_EQ((ValueWithStorage(7, 10) + 2).value, 9u);
     EXPECT_EQ((ValueWithStorage(3, 10) - 5).value, 0u);
     EXPECT_EQ((ValueWithStorage(3, 10) - 2).value, 1u);
+    EXPECT_TRUE((ValueWithStorage(7, 10) + 3).isFull());
+    EXPECT_FALSE((ValueWithStorage(7, 10) + 2).isFull());
+    EXPECT_FLOAT_EQ(ValueWithStorage(5, 10).percentage(), 0.5f);
     EXPECT_EQ(ValueWithStorage(Vector2(-1.5f, 1e20f)), ValueWithStorage(0, 0xffffffff));
 }
 

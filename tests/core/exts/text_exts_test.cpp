@@ -73,6 +73,9 @@ TEST(StringExts, Builds) {
     EXPECT_EQ(TimeSpanExts::toHoursAndMinutes(seconds(93'900)), "26 h 5 min");
     EXPECT_EQ(TimeSpanExts::toHoursAndMinutes(seconds(3600)), "1 h 0 min");
     EXPECT_EQ(TimeSpanExts::toHoursAndMinutes(seconds(3547)), "59 min 7 s");
+    EXPECT_EQ(
+        L10N::toEnglish(0, "life", "lives") + L10N::toEnglish(1, "life", "lives") + L10N::toEnglish(2, "life", "lives"),
+        "liveslifelives");
 }
 
 TEST(Encodings, MatchTheRfcVectors) {

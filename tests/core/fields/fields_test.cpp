@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "core/data/range.h"
 #include "core/fields/asset_files.h"
 #include "core/fields/codecs.h"
 #include "core/fields/validation.h"
@@ -153,6 +154,10 @@ TEST_F(FieldsTest, WalksAndValidates) {
     validator.check(FieldRef::to(nameless), "c");
     EXPECT_THAT(validator.problems(), ElementsAre("b: name: has the same weapon, name as a: name",
                                                   "c: name: must not be empty", "c: Tag: there is no tag ''"));
+    Range inverted(5, 3);
+    FieldValidator ranges;
+    ranges.check(FieldRef::to(inverted), "d");
+    EXPECT_THAT(ranges.problems(), ElementsAre("d: Expected from (5) to be <= to (3)"));
 }
 
 TEST_F(FieldsTest, ExtendsMergesMapsAndPatchesOrAppendsToLists) {

@@ -67,6 +67,7 @@ TEST(Reflection, ReachesMembersByName) {
     EXPECT_EQ(THROWN(ArgumentException, PrivateField::getter<int>(type, "limit")),
               "Type Counter does not have non public instance field 'limit'!");
     EXPECT_EQ((PrivateMethod::obtainStaticFunc<int, int>(type, "twice")(21)), 42);
+    EXPECT_THROW(PrivateMethod::obtain(type, "twice", {typeid(int)}, false), ArgumentException);
     EXPECT_EQ(THROWN(ArgumentException, PrivateMethod::obtain(type, "twice")),
               "Type Counter does not have non public method 'twice' with types []");
     EXPECT_EQ(PrivateConstructor::creator<Counter>(type)({7}).count, 7);

@@ -98,7 +98,10 @@ TEST_F(Loaders, ASceneIsLoadedAndSearchedForItsRootComponent) {
     ASSERT_TRUE(sign.isCompleted());
     EXPECT_EQ(sign.value().get()->name(), "Sign");
     EXPECT_THAT(SceneWithObjectLoader::load<SpriteRenderer>({"scenes/moon"}).value().get().unsafeGetLeft().s,
-                HasSubstr("Error while loading scene"));
+                testing::StartsWith("Error while loading scene 'ScenePath(path: scenes/moon)': "));
+    EXPECT_EQ(ScenePath{"scenes/yard.scene"}.toSceneName(), SceneName{"yard"});
+    EXPECT_EQ(toText(RuntimeSceneRefWithComponent<SpriteRenderer>{{"a/b"}}),
+              "RuntimeSceneRefWithComponent(SpriteRenderer @ ScenePath(path: a/b))");
 }
 
 } // namespace

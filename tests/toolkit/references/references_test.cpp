@@ -41,6 +41,21 @@ TEST_F(References, AnOptionReadsEachOfItsForms) {
     for (const auto& [fields, expected] : cases) EXPECT_EQ(read(fields).count.value(), expected) << fields;
 }
 
+TEST_F(References, ValidationSkipsAnEmptyValueAndTheSideNotChosen) {
+    using Fields = std::vector<std::string>;
+    EXPECT_EQ(KestrumOptionInt().blacklistedFields(), Fields{"_value"});
+    EXPECT_EQ(KestrumOptionInt(some(0)).blacklistedFields(), Fields());
+    EXPECT_EQ(KestrumOptionSceneNode(some(Handle<SceneNode>())).blacklistedFields(), Fields{"_value"});
+    EXPECT_THAT(takeErrors(), ElementsAre(testing::HasSubstr("was marked as Some, but referencing value was null!")));
+    EXPECT_EQ((KestrumEither<int, float>().blacklistedFields()), Fields{"a"});
+    EXPECT_EQ((KestrumEither<int, float>(Either<int, float>::Left(3)).blacklistedFields()), Fields{"b"});
+
+    auto& hidden = read("count: {_isSome: false, _value: 5}").count;
+    EXPECT_EQ(hidden.unsafeGet(), 5);
+    EXPECT_FALSE(hidden.inspectValue());
+    EXPECT_EQ(hidden.unsafeGet(), 0);
+}
+
 TEST_F(References, AnOptionalNodeFollowsTheCloneAndOutlastsDestruction) {
     const auto& referrer = read("target: P, place: {_isA: true, a: Q}");
     EXPECT_EQ(referrer.target.value(), some(referrer.node().find("P")));
@@ -64,6 +79,12 @@ TEST_F(References, ATemplateIsClonedOnceWhenFirstRead) {
     EXPECT_EQ(referrer.node().childCount(), 2);
     EXPECT_EQ(tag->strict() + tag->strict(), "RowRow");
     EXPECT_EQ(referrer.node().childCount(), 3);
+    const auto again = TagTemplate<>::a(referrer.row.template_());
+    EXPECT_EQ(again, referrer.row);
+    EXPECT_EQ(hashOf(again), hashOf(referrer.row));
+    destroyImmediate(referrer.row.template_());
+    EXPECT_FALSE(again);
+    EXPECT_EQ(hashOf(again), 0);
 }
 
 TEST_F(References, AResourceReferenceGivesItsSprite) {
