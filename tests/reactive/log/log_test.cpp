@@ -44,6 +44,7 @@ TEST(LogEntryTest, PrintsTagsExtrasAndBacktrace) {
     const LogEntry entry{"m", {{"a", "1"}, {"b", "2"}}, {{"c", "3"}}, true, Backtrace::parseKestrumBacktrace("f\ng")};
     EXPECT_EQ(entry.ToString(), "m\ntags=[\n  (a,1),\n  (b,2)\n]\nextras=[\n  (c,3)\n]\nBacktrace([\n  f,\n  g\n])");
     EXPECT_EQ(LogEntry::simple("x").withMessage([](const std::string& old) { return old + "y"; }).ToString(), "xy");
+    EXPECT_EQ(LogEntry::simple("x").withExtras(LogFields{{"k", "v"}}).ToString(), "x\nextras=[\n  (k,v)\n]");
 }
 
 TEST(LogEntryTest, ListsInnerExceptionsAndMarksTheirTraces) {

@@ -9,13 +9,14 @@ namespace {
 using OnMainThreadTest = support::ReactiveTest;
 
 TEST_F(OnMainThreadTest, DrainsInOrderPastFailuresAndIncludingWhatIsQueuedMeanwhile) {
+    OnMainThread::run([&] { note("first"); }, false);
     OnMainThread::run([&] { OnMainThread::run([&] { note("nested"); }, false); }, false);
     OnMainThread::run([] { fail("boom"); }, false);
     OnMainThread::run([&] { note("queued"); }, false);
     OnMainThread::run([&] { note("now"); });
     EXPECT_EQ(heard(), "now");
     OnMainThread::onUpdate();
-    EXPECT_EQ(heard(), "queued nested");
+    EXPECT_EQ(heard(), "first queued nested");
     EXPECT_THAT(log.takeErrors(), testing::ElementsAre(testing::StartsWith("boom")));
 }
 
