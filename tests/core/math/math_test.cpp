@@ -63,11 +63,41 @@ TEST(Math, VectorExts) {
     EXPECT_FLOAT_EQ(VectorExts::signedAngle({1, 0}, {0, -1}), -90);
     EXPECT_FLOAT_EQ(VectorExts::signedAngle({1, 0}, {-1, 0}), 180);
     EXPECT_EQ(VectorExts::logFormat(Vector2(1, 2)), "(     1.000,     2.000)");
+    EXPECT_TRUE(VectorExts::divide(Vector2::zero, Vector2::zero).Equals({largest, largest}));
+    EXPECT_EQ(VectorExts::with2({1, 2}, None, some(5.f)), Vector2(1, 5));
+    EXPECT_EQ(VectorExts::with3({1, 2, 3}, None, some(7.f)), Vector3(1, 7, 3));
+    EXPECT_TRUE(VectorExts::rotate90({1, 0}).Equals({0, 1}));
+    EXPECT_TRUE(VectorExts::rotate270({1, 0}).Equals({0, -1}));
+    EXPECT_EQ(VectorExts::rotate({1, 0}, 90), Vector2(0, 1));
+    EXPECT_EQ(VectorExts::rotate({0, 1}, 90), Vector2(-1, 0));
+    EXPECT_FLOAT_EQ(VectorExts::segmentAngle(Vector3(1, 1, 0), Vector3(1, 3, 5)), math::pi / 2);
+    EXPECT_EQ(VectorExts::distanceSquared({1, 1}, {4, 5}), 25);
+    EXPECT_FLOAT_EQ(QuaternionExts::toRotation2D(Quaternion::euler(0, 0, 90)), math::pi / 2);
+}
+
+TEST(Math, ColorEditsKeepOnlyTheChannelsLeftOut) {
+    const Color color(.2f, .4f, .6f, .8f);
+    EXPECT_EQ(ColorExts::mult(Color::white, .5f, .5f, .5f, .5f), Color(.5f, .5f, .5f, .5f));
+    EXPECT_EQ(ColorExts::with(color, 0, -.5f), Color(0, .4f, .6f, .8f));
+    EXPECT_EQ(ColorExts::withAlpha(color, -1), color);
+    EXPECT_EQ(ColorExts::withAlpha(color, 0), Color(.2f, .4f, .6f, 0));
+    const Color32 bytes(1, 2, 3, 4);
+    EXPECT_EQ(ColorExts::with32(bytes, None, some<uint8_t>(9)), Color32(1, 9, 3, 4));
+    EXPECT_EQ(ColorExts::with32Alpha(bytes, 9), Color32(1, 2, 3, 9));
 }
 
 TEST(Math, HsvRoundTrips) {
     EXPECT_EQ(ColorExts::RGBToHSV(Color::magenta), Color(5 / 6.f, 1, 1, 0));
     EXPECT_EQ(ColorExts::HSVToRGB({0, 0, 2}), Color(2, 2, 2));
+    // Hue, saturation and value, whatever the alpha was.
+    EXPECT_EQ(ColorExts::RGBToHSV(Color(1, 0, 0, .5f)), Color(0, 1, 1, 0));
+    EXPECT_EQ(ColorExts::RGBToHSV(Color::green), Color(1 / 3.f, 1, 1, 0));
+    EXPECT_EQ(ColorExts::RGBToHSV(Color::blue), Color(2 / 3.f, 1, 1, 0));
+    EXPECT_EQ(ColorExts::RGBToHSV(Color(.5f, .5f, .5f, .7f)), Color(0, 0, .5f, 0));
+    EXPECT_EQ(ColorExts::RGBToHSV(Color::black), Color(0, 0, 0, 0));
+    EXPECT_EQ(ColorExts::HSVToRGB(Color(1, 1, 1, 0)), Color::red);
+    EXPECT_EQ(ColorExts::modifyBrightness(Color(1, 0, 0, .5f), [](float v) { return v / 2; }), Color(.5f, 0, 0));
+    EXPECT_EQ(ColorExts::modifySaturation(Color::red, [](float) { return 0.f; }), Color::white);
     for (const auto color : {Color(.9f, .5f, .1f), Color(.5f, .9f, .1f), Color(.1f, .9f, .5f), Color(.1f, .5f, .9f),
                              Color(.5f, .1f, .9f), Color(.9f, .1f, .5f)}) {
         EXPECT_EQ(ColorExts::HSVToRGB(ColorExts::RGBToHSV(color)), color);
