@@ -60,6 +60,7 @@ TEST_F(Forwarders, HidingAHeldButtonReleasesItOnceAndTheNextPressCounts) {
     area->setActive(true);
     button(KeyCode::Mouse0, true);
     EXPECT_EQ(downs, 2);
+    EXPECT_EQ(ups, 1) << "a press is no release";
 }
 
 TEST_F(Forwarders, AHoldLastsUntilTheLastFingerLifts) {

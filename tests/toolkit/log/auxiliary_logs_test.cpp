@@ -52,14 +52,23 @@ TEST_F(AuxiliaryLogs, TheDeveloperIsNeverAskedAndAssertionsWriteNothing) {
     log.setLevel(LogLevel::DEBUG);
     EXPECT_TRUE(DevelQuestion::askDeveloper("Wipe?", true));
     EXPECT_FALSE(DevelQuestion::askDeveloper("Keep?", false));
-    EXPECT_THAT(log.lines()[0], HasSubstr("DevelQuestion#askDeveloper[enabled=False, title=Wipe?, defaultValue=True"));
+    EXPECT_THAT(log.lines()[0], HasSubstr("DevelQuestion#askDeveloper[enabled=False, title=Wipe?, defaultValue=True, "
+                                          "info=, yesButtonText=Yes, noButtonText=No]"));
     const auto thrown = EditorUtils::userException("Broken", "the map");
     EXPECT_EQ(std::string(thrown.what()), "Aborting.");
-    EXPECT_THAT(log.takeErrors(), ElementsAre(HasSubstr("########## Broken ##########\n\nthe map")));
+    EXPECT_THAT(log.takeErrors(),
+                ElementsAre(HasSubstr("########## Broken ##########\n\nthe map\n\n" + std::string(60, '#'))));
+    log.setLevel(LogLevel::INFO);
+    const auto written = log.lines().size();
+    EditorUtils::userInfo("Quiet", "below the level", LogLevel::DEBUG);
+    EXPECT_EQ(log.lines().size(), written);
 
     DebugUtils::log(LogType::Assert, "unseen");
     DebugUtils::log(LogType::Exception, "seen");
+    DebugUtils::log(LogType::Warning, "warned");
+    DebugUtils::log(LogType::Log, "said");
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("seen")));
+    EXPECT_THAT(takeWarnings(), ElementsAre("warned"));
 }
 
 TEST_F(AuxiliaryLogs, ADownloadToAFileWritesItsChunks) {

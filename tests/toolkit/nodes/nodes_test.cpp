@@ -1,9 +1,14 @@
+#include "core/support/thrown.h"
+#include "platform/engine/content/registration.h"
+#include "platform/engine/ui/graphics/mesh_effect.h"
 #include "reactive/streams/subject.h"
 #include "toolkit/async/async.h"
 #include "toolkit/nodes/event_exts.h"
 #include "toolkit/nodes/graphic_exts.h"
 #include "toolkit/nodes/kestrum_bind.h"
+#include "toolkit/nodes/node_exts.h"
 #include "toolkit/nodes/timeline_exts.h"
+#include "toolkit/nodes/ui_exts.h"
 #include "toolkit/support/toolkit_test.h"
 
 namespace vrk {
@@ -42,6 +47,13 @@ children:
     step();
     EXPECT_TRUE(a);
     EXPECT_FALSE(a->getComponent<SpriteRenderer>());
+    EXPECT_EQ(SceneExts::findComponentOnRootSceneNodes<SpriteRenderer>(*scene).rightOrThrow()->node().name(), "B")
+        << "only the roots are searched";
+    EXPECT_EQ(SceneExts::findComponentOnRootSceneNodes<Image>(*scene).leftOrThrow().s,
+              format("Couldn't find {0} in scene '{1}' root game objects", typeid(Image), scene->path()));
+
+    SceneManager::define("scenes/levels/cave.yaml", [](Scene&) {});
+    EXPECT_THAT(SceneUtils::getAllSceneNamesInBuild(), testing::Contains("cave"));
 }
 
 TEST_F(Nodes, APoolHandsBackItsNewestItemAndReportsADestroyedOne) {
@@ -249,6 +261,129 @@ TEST_F(Nodes, ANewTextureKeepsTheSpritesWidthAndGetsNoNeedlessMipmaps) {
     const Handle<Sprite> before = create<Sprite>(small, Rect(0, 0, 10, 10), Vector2(0, 1), 5.f);
     EXPECT_EQ(SpriteExts::withTexture(before, large)->localRect(), before->localRect());
     EXPECT_EQ(Texture2DExts::newWithSameAttrs(*large)->mipmapCount(), 1);
+}
+
+std::vector<std::string> namesOf(const std::vector<Handle<Transform>>& transforms) {
+    std::vector<std::string> names;
+    for (const auto& transform : transforms) names.push_back(transform->name());
+    return names;
+}
+
+TEST_F(Nodes, HierarchyWalksVisitParentsBeforeChildrenAndAReplacementTakesTheNodesPlace) {
+    const auto root = spawn(R"(
+SpriteRenderer:
+children:
+  A: {SpriteRenderer: , children: {A1: }}
+  B: {position: [1, 2, 0], scale: [2, 3, 1]}
+  C: )");
+    root->setName("R");
+    std::vector<std::string> visited;
+    SceneNodeExts::doRecursively(*root, [&](SceneNode& node) { visited.push_back(node.name()); });
+    EXPECT_THAT(visited, ElementsAre("R", "A", "A1", "B", "C"));
+    EXPECT_THAT(namesOf(TransformExts::andAllChildrenRecursive(root->transform())),
+                ElementsAre("R", "A", "A1", "B", "C"));
+    EXPECT_THAT(namesOf(TransformExts::children(root->transform())), ElementsAre("A", "B", "C"));
+    const auto a = root->find("A"), a1 = root->find("A/A1");
+    SceneNodeExts::setLayerRecursively(*root, 5);
+    EXPECT_EQ(a1->layer(), 5);
+    EXPECT_EQ(TransformExts::debugPath(a1->transform()), "R/A/A1/");
+
+    EXPECT_EQ(SceneNodeExts::getComponentInParents<SpriteRenderer>(*a, false).get()->node().name(), "R");
+    EXPECT_EQ(SceneNodeExts::getComponentInParents<SpriteRenderer>(*a).get()->node().name(), "A");
+    EXPECT_EQ(SceneNodeExts::GetComponentSafeE<SpriteRenderer>(*root->find("C")).leftOrThrow().s,
+              format("Can't find component {0} on '{1}'", typeid(SpriteRenderer), *root->find("C")));
+
+    const auto b = root->find("B");
+    const auto replacement = SceneNode::create("B2");
+    SceneNodeExts::replaceWith(*b, *replacement);
+    step();
+    EXPECT_EQ(SceneNodeExts::nameOrNull(b), "none");
+    EXPECT_THAT(namesOf(TransformExts::children(root->transform())), ElementsAre("A", "B2", "C"));
+    EXPECT_EQ(replacement->transform().position(), Vector3(1, 2, 0));
+    EXPECT_EQ(replacement->transform().localScale(), Vector3(2, 3, 1));
+}
+
+/// Takes its name from the data that it is cloned with.
+class Labelled final : public SceneComponent {
+public:
+    void setup(const std::string& label) { node().setName(label); }
+};
+
+TEST_F(Nodes, EditsAndClonesApplyOnlyWhatTheyAreGiven) {
+    registerObjectTypes<Labelled>();
+    const auto node = spawn("{position: [1, 2, 3], scale: [4, 5, 6], Labelled: }");
+    auto& transform = node->transform();
+    TransformExts::setPosition(transform, None, some(7.f));
+    TransformExts::setScale(transform, None, None, some(8.f));
+    EXPECT_EQ(transform.position(), Vector3(1, 7, 3));
+    EXPECT_EQ(transform.localScale(), Vector3(4, 5, 8));
+    TransformExts::positionBetween(transform, {0, 0, 0}, {0, 4, 0}, .5f);
+    EXPECT_EQ(transform.position(), Vector3(0, 2, 0));
+    EXPECT_EQ(transform.localScale(), Vector3(.5f, 2, .5f));
+    transform.setLocalEulerAngles({0, 0, 30});
+    TransformExts::resetLocalAll(transform);
+    EXPECT_EQ(transform.localRotation(), Quaternion());
+    EXPECT_EQ(transform.localScale(), Vector3(1, 1, 1));
+    EXPECT_EQ(transform.localPosition(), Vector3());
+
+    const auto labelled = node->getComponent<Labelled>();
+    const auto copy = ComponentExts::clone(labelled, std::string("copy"), {.setActive = some(false)});
+    EXPECT_EQ(copy->node().name(), "copy");
+    EXPECT_FALSE(copy->node().activeSelf());
+    EXPECT_FALSE(ComponentExts::setActiveGO(*labelled, false));
+    EXPECT_FALSE(node->activeSelf());
+    SceneNodeExts::SetActive(std::vector{node, Handle<SceneNode>(copy->node())}, true);
+    EXPECT_TRUE(copy->node().activeSelf());
+
+    EXPECT_EQ(THROWN(IllegalStateException, KestrumObjectExts::assertIsSet(Handle<SceneNode>(), "camera")),
+              "camera is not set to an object!");
+}
+
+TEST_F(Nodes, ASpriteOverANewTextureKeepsItsPivotAndTexturesAreFilledAndInverted) {
+    const Handle<Texture> small = create<Texture>(10, 20), large = create<Texture>(40, 40);
+    const Handle<Sprite> before = create<Sprite>(small, Rect(0, 0, 10, 20), Vector2(.2f, .75f), 5.f);
+    const Handle<Sprite> after = SpriteExts::withTexture(before, large);
+    EXPECT_EQ(after->rect(), Rect(0, 0, 40, 40));
+    EXPECT_EQ(after->pivot(), Vector2(8, 30));
+    EXPECT_EQ(Texture2DExts::toSprite(large)->pivot(), Vector2(20, 20));
+
+    EXPECT_THAT(Texture2DExts::inverted({Color(.2f, .4f, 1, .25f)}), ElementsAre(Color(.8f, .6f, 0, .25f)));
+    const Handle<Texture> tiny = create<Texture>(2, 1);
+    Texture2DExts::fill(*tiny, Color::red);
+    EXPECT_THAT(tiny->getPixels(), ElementsAre(Color::red, Color::red));
+    const std::vector pixels{Color::blue, Color::green};
+    EXPECT_EQ(Texture2DExts::newWithSameAttrs(*tiny, pixels)->getPixels(), pixels);
+}
+
+/// Records the colours that a style gives it.
+class TwoColourGradient final : public SceneComponent, public StyledGradient {
+public:
+    void setColors(Color32 top, Color32 bottom) override { colours = {top, bottom}; }
+    std::vector<Color32> colours;
+};
+
+TEST_F(Nodes, AStyleAndAnAlphaColourOnlyWhatTheyName) {
+    registerObjectTypes<TwoColourGradient>();
+    const auto node = spawn("{Image: , Shadow: , TwoColourGradient: }");
+    const auto image = node->getComponent<Image>();
+    const auto gradient = node->getComponent<TwoColourGradient>();
+    GraphicStyle style{Color::red, true, Color::blue, Color::green};
+    style.applyStyle(Handle<Graphic>(image));
+    EXPECT_EQ(image->color(), Color::red);
+    EXPECT_EQ(node->getComponent<Shadow>()->effectColor(), Color::green);
+    EXPECT_THAT(gradient->colours, ElementsAre(Color32(Color::red), Color32(Color::blue)));
+    style.gradient = false;
+    style.applyStyle(Handle<Graphic>(image));
+    EXPECT_FALSE(gradient->enabled());
+
+    GraphicExts::applyAlpha(*image, -1);
+    EXPECT_EQ(image->color(), Color::red);
+    GraphicExts::applyAlpha(*image, .5f);
+    EXPECT_EQ(image->color(), Color(1, 0, 0, .5f));
+
+    const auto sprite = spawn("SpriteRenderer: ");
+    SceneNodeExts::changeAlpha(*sprite, -1);
+    EXPECT_EQ(sprite->getComponent<SpriteRenderer>()->material()->color().a, -1);
 }
 
 } // namespace
