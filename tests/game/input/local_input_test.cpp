@@ -3,7 +3,9 @@
 #include "game/input/keyboard_input.h"
 #include "game/match/camera/vision_system.h"
 #include "game/match/player/local_player_data.h"
+#include "game/networking/corvex/corvex_catalogue.h"
 #include "game/support/game_test.h"
+#include "game/support/relay_room.h"
 #include "platform/engine/input/input.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
@@ -128,6 +130,26 @@ TEST_F(PollTest, WithoutFiringTheAimByteIsHeldWhileTheFreshAimIsKept) {
     EXPECT_GT(aims.size(), 1u);
     EXPECT_EQ(f().Number(), step);
     EXPECT_EQ(f().NumberGame(), clock);
+}
+
+// Every poll in a relay room tells the other players the fresh aim, while the record keeps the aim it last sent.
+TEST_F(PollTest, EveryPollInARelayRoomSendsTheFreshAim) {
+    RelayRoom room;
+    std::vector<FP> heard;
+    room.other.addEventHandler([&](std::uint8_t code, const Option<Bytes>& content, std::int32_t) {
+        if (const auto aim = CorvexLogic::EVENT_AIM().match(code, content)) heard.push_back(aim.get().unpackedAim());
+    });
+    kestrum::Input::settings().touchSupported = false;
+    LocalInputSO::Init input(*create<LocalInputSO>(), LocalInputSO::Args::empty());
+    LocalInputSO::Init::fakeAim() = true;
+    std::vector<FP> sent;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(poll(input).input.aim, 0) << "held";
+        sent.push_back(input.lastAim());
+    }
+    LocalInputSO::Init::fakeAim() = false;
+    room.serveUntil([&] { return heard.size() >= sent.size(); });
+    EXPECT_EQ(heard, sent);
 }
 
 } // namespace

@@ -182,29 +182,65 @@ TEST_F(TouchInputTest, ASingleShotFiresOnReleaseUnlessTheDragCameBackInsideTheDe
         const char* what;
         std::vector<Vector2> drags;
         bool fires;
+        /// Where a shot aimed by hand goes: the way of the last drag past the dead zone.
+        Option<TargetingDirection> towards = None;
     };
     const std::vector<Case> cases{
         {"a tap", {}, true},
-        {"a drag past the dead zone", {{-90, 90}}, true},
+        {"a drag past the dead zone", {{-90, 90}}, true, some(TargetingDirection::Left)},
         {"a drag past the dead zone and back", {{-90, 90}, {0, 0}}, false},
-        {"a drag past the dead zone, back and past again", {{-90, 90}, {0, 0}, {90, 90}}, true},
+        {"a drag past the dead zone, back and past again",
+         {{-90, 90}, {0, 0}, {90, 90}},
+         true,
+         some(TargetingDirection::Right)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         for (int i = 0; i < 20; ++i) poll();
         InputFeed::touch(thumb, stick);
         bool fired = poll().ranged.isDown();
+        Input dragged;
         for (const Vector2 drag : c.drags) {
             InputFeed::touch(thumb, stick + drag);
-            for (int i = 0; i < 3; ++i) fired |= poll().ranged.isDown();
+            for (int i = 0; i < 3; ++i) {
+                const Input held = poll();
+                fired |= held.ranged.isDown();
+                if (drag != Vector2::zero) dragged = held;
+            }
         }
         EXPECT_FALSE(fired) << "not while held";
         EXPECT_EQ(touch->shouldShowCrosshair(), c.drags.size() != 2);
         InputFeed::release(thumb);
-        for (int i = 0; i < 3; ++i) fired |= poll().ranged.isDown();
+        for (int i = 0; i < 3; ++i) {
+            const Input released = poll();
+            if (!released.ranged.isDown()) continue;
+            fired = true;
+            if (!c.towards) continue;
+            EXPECT_EQ(released.targetingDirection(), c.towards.get());
+            EXPECT_EQ(released.aim, dragged.aim) << "the shot takes the aim of the drag";
+            EXPECT_NE(released.aim, Input::defaultAim);
+        }
         EXPECT_EQ(fired, c.fires);
         EXPECT_TRUE(touch->shouldShowCrosshair());
     }
+}
+
+// The shoot button fills back up over the wait between shots: empty as the wait starts, full once it is over.
+TEST_F(TouchInputTest, TheShootButtonFillsBackUpOverTheWaitBetweenShots) {
+    ASSERT_TRUE(touch);
+    ASSERT_TRUE(touch->shootVisual1);
+    Character c = hero();
+    const std::int32_t now = f().NumberGame();
+    for (const auto& [startedAt, endsAt, fill] :
+         {std::tuple{now, now + 40, 0.f}, {now - 10, now + 30, 0.25f}, {now - 40, now, 1.f}}) {
+        SCOPED_TRACE(endsAt - now);
+        c.waitState = WaitState(WeaponType{}, WaitType::BetweenAttacks, startedAt, endsAt);
+        touch->update({}, f(), c);
+        EXPECT_FLOAT_EQ(touch->shootVisual1->_image->fillAmount(), fill);
+    }
+    c.waitState = None;
+    touch->update({}, f(), c);
+    EXPECT_FLOAT_EQ(touch->shootVisual1->_image->fillAmount(), 1) << "no wait";
 }
 
 TEST_F(TouchInputTest, AFullPickUpProgressPressesPickUpOnce) {

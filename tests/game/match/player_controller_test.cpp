@@ -1,9 +1,6 @@
 #include "game/match/player/player_controller.h"
 
 #include <array>
-#include <chrono>
-#include <functional>
-#include <thread>
 #include <tuple>
 
 #include "game/components/projectiles/pooled_particles_controller.h"
@@ -12,14 +9,12 @@
 #include "game/match/camera/crosshair.h"
 #include "game/match/camera/vision_system.h"
 #include "game/match/player/camera_shake_controller.h"
-#include "game/match/session/corvex_client.h"
 #include "game/match/support/bot_match_view_test.h"
 #include "game/networking/corvex/corvex_catalogue.h"
+#include "game/support/relay_room.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/text/text.h"
-#include "platform/relay/client/relay_client.h"
-#include "platform/relay/server/server_thread.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
@@ -113,35 +108,17 @@ TEST_F(PlayerControllerTest, EveryViewShowsItsPlayersName) {
 // Another player's aim, sent over the relay room, points that player's view and
 // no other.
 TEST_F(PlayerControllerTest, AnAimFromTheRelayRoomTurnsOnlyItsSendersView) {
-    const corvex::RelayServerThread server;
-    corvex::RelayClient you({server.endpoint()}), other({server.endpoint()});
-    CorvexClient::setCurrent(&you);
-    // The engine's frame serves the current client.
-    const auto serveUntil = [&](const std::function<bool()>& done) {
-        for (int frame = 0; frame < 20'000 && !done(); ++frame) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            other.service();
-            step(1, 0.01f);
-        }
-        ASSERT_TRUE(done());
-    };
-    for (corvex::RelayClient* client : {&you, &other}) {
-        client->connectToRegion(corvex::CloudRegionCode::eu, "1", "player");
-        serveUntil([&] { return client->isConnected(); });
-        client->joinOrCreateRoom("room", {});
-        serveUntil([&] { return client->inRoom(); });
-    }
+    RelayRoom room;
     start();
     spawnAll();
     const auto& remotes = controller->getRemotePlayers();
     ASSERT_GE(remotes.size(), 2u);
     const auto& sender = remotes[1];
-    CorvexLogic::PROP_USER_ID().set(other, sender->id());
+    CorvexLogic::PROP_USER_ID().set(room.other, sender->id());
     const CorvexLogic::PlayerAim aim{200};
-    // Sent again in every frame, as a player sends one at every step, for an aim
-    // may go before its sender's id.
-    serveUntil([&] {
-        CorvexLogic::EVENT_AIM().raise(other, aim);
+    // Sent again in every frame, as a player sends one at every step, for an aim may go before its sender's id.
+    room.serveUntil([&] {
+        CorvexLogic::EVENT_AIM().raise(room.other, aim);
         return sender->character()->binding->lastAimFromCorvex != 0;
     });
     EXPECT_FLOAT_EQ(sender->character()->binding->lastAimFromCorvex, aim.unpackedAim().asFloat());
@@ -151,7 +128,6 @@ TEST_F(PlayerControllerTest, AnAimFromTheRelayRoomTurnsOnlyItsSendersView) {
     }
     EXPECT_EQ(local->character()->binding->lastAimFromCorvex, 0);
     controller.reset();
-    CorvexClient::setCurrent(nullptr);
 }
 
 TEST_F(PlayerControllerTest, AZoomZoneSetsTheCamerasDepthFromTheNextUpdate) {
