@@ -91,6 +91,9 @@ children:
     button->updateState(m.f(), you);
     EXPECT_NEAR(fill->fillAmount(), 0.5f, 0.01f) << "halfway through its wait";
     EXPECT_EQ(fill->color(), button->_inactiveColor);
+    you.ability.endMarkFrame = m.f().NumberGame() + teleport.cooldown(you.techs(m.f())).frames / 4;
+    button->updateState(m.f(), you);
+    EXPECT_NEAR(fill->fillAmount(), 0.75f, 0.01f) << "filling up as the wait runs out";
 }
 
 TEST_F(HudControlsTest, ADisabledTutorialControlTellsItsMessageOnceAPress) {

@@ -1,8 +1,10 @@
 #include "game/input/keyboard_input.h"
 
+#include "game/input/controls/buttons.h"
 #include "game/input/touch_input.h"
 #include "game/match/hud/match_windows.h"
 #include "game/support/game_test.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/render/components/camera.h"
 
@@ -89,6 +91,20 @@ TEST_F(InputKeysTest, TheGamePadReadsItsAxesAndItsButtons) {
         EXPECT_EQ(read.ranged.isDown(), expected.ranged) << expected.what;
         EXPECT_EQ(read.jump.isDown(), expected.jump) << expected.what;
         EXPECT_EQ(read.pickUpWeapon.isDown(), expected.pickUpWeapon) << expected.what;
+    }
+}
+
+// Beside the touch controls, which show the ability's button of their own, the keyboard layout's ability button hides;
+// on a keyboard alone it shows.
+TEST_F(InputKeysTest, TheLayoutsAbilityButtonShowsOnlyWithoutTheTouchControls) {
+    for (const bool touchIsActive : {true, false}) {
+        SCOPED_TRACE(touchIsActive ? "beside the touch controls" : "alone");
+        const auto layout =
+            instantiate(Resources::require<SceneNode>("templates/input/keyboard"))->getComponent<KeyboardInput>();
+        ASSERT_TRUE(layout->abilityButton);
+        const KeyboardInput::Init keys(layout, touchIsActive);
+        EXPECT_EQ(layout->abilityButton->node().activeSelf(), !touchIsActive);
+        keys.destroy();
     }
 }
 

@@ -497,6 +497,34 @@ TEST_F(ControlsTest, AButtonIsPressedOnlyByAFingerThatBeginsOnIt) {
 
 // A button hidden while a finger or the mouse holds it lets the touch go, and holds none when it shows again until a
 // new press begins on it: it kept the touch, which the ranged stick went on reading under a popup.
+// A button takes no touch that begins in one of its exclusion zones, which another button there takes, nor one that
+// begins outside its angle.
+TEST_F(ControlsTest, AButtonLeavesATouchInItsExclusionZoneOrOutsideItsAngleAlone) {
+    const auto canvas = spawn(R"({Canvas: {}, children: {
+        Fire: {anchor: BottomLeft, pivot: Center, size: [400, 400], position: [500, 500],
+               RadiusButton: {tr: ., detectionRadius: [0, 200], detectionAngle: [-90, 90], exclusionZones: [Jump]}},
+        Jump: {anchor: BottomLeft, pivot: Center, size: [100, 100], position: [400, 500],
+               RadiusButton: {tr: ., detectionRadius: [0, 50]}}}})");
+    auto& fire = *canvas->find("Fire")->getComponent<RadiusButton>();
+    auto& jump = *canvas->find("Jump")->getComponent<RadiusButton>();
+    struct Case {
+        const char* where;
+        Vector2 at;
+        bool fires, jumps;
+    };
+    for (const Case& c : {Case{"in the exclusion zone", {410, 500}, false, true},
+                          Case{"left of the centre, past the exclusion zone", {420, 650}, true, false},
+                          Case{"right of the centre, outside the angle", {600, 500}, false, false}}) {
+        SCOPED_TRACE(c.where);
+        InputFeed::touch(1, c.at);
+        step(2);
+        EXPECT_EQ(fire.isDown(), c.fires);
+        EXPECT_EQ(jump.isDown(), c.jumps);
+        InputFeed::release(1);
+        step(2);
+    }
+}
+
 TEST_F(ControlsTest, AButtonHiddenWhileHeldLetsItsTouchGo) {
     const auto canvas = spawn(R"({Canvas: {}, children: {
         Fire: {anchor: BottomLeft, pivot: Center, size: [200, 200], position: [300, 300],
