@@ -105,6 +105,30 @@ TEST_F(Meshes, AStillTrailKeepsOneNodeAfterTheOthersSlideAndExpire) {
     EXPECT_EQ(trail->nodes().Count(), 1);
 }
 
+TEST_F(Meshes, ATrailDriftsByItsOwnTurnedSpeedAndDrawsNewestFirst) {
+    const auto node = spawn("LineRendererTrailDrawer: {duration: 10, lineRenderer: .}\nLineRenderer:\nrotation: 90");
+    const auto trail = node->getComponent<LineRendererTrailDrawer>();
+    trail->setEnabled(false);
+    trail->setForcedLocalSpeed({1, 0, 0});
+    trail->step(0, 0);
+    trail->step(1, 1);
+    ASSERT_EQ(trail->nodes().Count(), 2);
+    const Vector3 drifted = trail->nodes()[1].position;
+    EXPECT_NEAR(drifted.x, 0, 1e-5f);
+    EXPECT_NEAR(drifted.y, 1, 1e-5f);
+
+    trail->setForcedLocalSpeed({});
+    trail->setEnabled(true);
+    for (int i = 1; i <= 3; ++i) {
+        node->transform().setPosition({static_cast<float>(i), 0, 0});
+        step();
+    }
+    const auto& positions = node->getComponent<LineRenderer>()->positions;
+    ASSERT_GE(positions.size(), 3U);
+    EXPECT_EQ(positions[0], Vector3(3, 0, 0));
+    EXPECT_EQ(positions[1], Vector3(2, 0, 0));
+}
+
 TEST_F(Meshes, ATrailDrawsAStripBehindItsNode) {
     const auto node = spawn("TrailDrawer: {duration: 10, trailWidth: 1}\nMeshRenderer:\nrotation: 30");
     for (int i = 0; i < 4; ++i) {
