@@ -82,6 +82,8 @@ TEST_F(DConsoleTest, CommandFiltersApplyAtTheirNextEditAndClearEmptiesThem) {
     EXPECT_THAT(labels(console().commandButtons()), ElementsAre("Open map", "Close map"));
     press("Page", "Reset");
     EXPECT_EQ(labels(console().commandButtons()).size(), 3u) << "a newly opened group shows every command";
+    step();
+    EXPECT_EQ(commands->holder->children().size(), 3u) << "the buttons of the group opened before are gone";
     typeFilter(commands, "open");
     commands->clearFilterButton->onClick.emit();
     EXPECT_EQ(commands->filterInput->text(), "");

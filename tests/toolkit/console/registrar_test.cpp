@@ -40,6 +40,9 @@ TEST_F(RegistrarTest, AFutureReportsItsStartAndLaterItsResult) {
     (void)console();
     takeLines();
     const auto builtIn = console().commands().at("DConsole");
+    const auto now = std::ranges::find_if(builtIn, [](const auto& c) { return c.name == "Self-test"; });
+    (*now->run)();
+    EXPECT_THAT(takeLines(), ElementsAre("[DC|DConsole]> Self-test done: self-test"));
     const auto future = std::ranges::find_if(builtIn, [](const auto& c) { return c.name == "Future Self-test"; });
     (*future->run)();
     EXPECT_THAT(takeLines(), ElementsAre("[DC|DConsole]> Future Self-test starting."));
