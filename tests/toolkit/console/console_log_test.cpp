@@ -29,7 +29,8 @@ protected:
 TEST_F(ConsoleLogTest, RowsCarryTimeTagAndColourAndAreCutToTheWidth) {
     const auto rows = DConsole::createEntries({"", LogType::Warning}, nullptr, cache, 200);
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_THAT(rows[0]->data.text, MatchesRegex("[01][0-9]:[0-5][0-9]:[0-5][0-9] WARN "));
+    // Hours of the 12-hour clock.
+    EXPECT_THAT(rows[0]->data.text, MatchesRegex("(0[1-9]|1[0-2]):[0-5][0-9]:[0-5][0-9] WARN "));
     EXPECT_EQ(Color32(rows[0]->data.color), Color32(213, 144, 0, 255));
     EXPECT_EQ(rows[0]->height(), 20);
 
@@ -38,6 +39,16 @@ TEST_F(ConsoleLogTest, RowsCarryTimeTagAndColourAndAreCutToTheWidth) {
     EXPECT_THAT(texts(wrapped), ElementsAre("xy", "0123456789", "bc", MatchesRegex("..:..:.. a")));
     EXPECT_EQ(wrapped[0]->data.color, Color::black);
 
+    const std::tuple<LogType, const char*, Color> looks[] = {{LogType::Error, " ERROR x", Color(1, 0, 0, 1)},
+                                                             {LogType::Assert, " ASSERT x", Color(1, 0, 1, 1)},
+                                                             {LogType::Exception, " EXCEPTION x", Color(1, 0, 0, 1)},
+                                                             {LogType::Log, " x", Color(0, 0, 0, 1)}};
+    for (const auto& [type, ending, color] : looks) {
+        const auto row = DConsole::createEntries({"x", type}, nullptr, cache, 1000).at(0)->data;
+        // The time takes 8 characters.
+        EXPECT_EQ(row.text.substr(8), ending);
+        EXPECT_EQ(row.color, color) << ending;
+    }
     EXPECT_THROW(DConsole::createEntries({"x", static_cast<LogType>(9)}, nullptr, cache, 100), ArgumentException);
     EXPECT_FALSE(DConsole::createEntries({"narrow", LogType::Error}, nullptr, cache, 5).empty());
 }
