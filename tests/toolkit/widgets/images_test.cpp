@@ -124,6 +124,12 @@ TEST_F(Images, TooManyTilesAreMadeLargerWithTheSwappedProportions) {
     EXPECT_EQ(takeErrors().size(), 1U);
 }
 
+TEST_F(Images, ASpriteThatDoesNotRepeatIsTiledQuadByQuad) {
+    const auto tiled = image({100, 100}, "m_Type: Tiled");
+    tiled->setSprite(sprite({20, 20}));
+    EXPECT_EQ(tiled->mesh().vertexCount(), 4 * 5 * 5);
+}
+
 TEST_F(Images, TilesOfNoSizeOrOfNaNDrawABoundedMesh) {
     const auto tiled = image({100, 100}, "m_Type: Tiled");
     tiled->setSprite(sprite({20, 20}, {10, 10, 10, 10}));
@@ -152,6 +158,13 @@ TEST_F(Images, ATransparentEdgeFadesFromNothing) {
     EXPECT_THAT(alphas, testing::ElementsAre(0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255));
     EXPECT_EQ(mesh.vertices[2].position.xy(), Vector2(25, 10));
     EXPECT_EQ(mesh.vertices[2].uv, Vector2(0.25f, 1));
+
+    // Upright, the left setting fades the bottom edge.
+    const auto upright = image({10, 100}, "m_Type: TransparentEdgesLeft, m_FillMethod: Vertical, m_FillAmount: 0.25");
+    upright->setSprite(sprite({10, 10}));
+    alphas.clear();
+    for (const auto& vertex : upright->mesh().vertices) alphas.push_back(vertex.color.a);
+    EXPECT_THAT(alphas, testing::ElementsAre(0, 255, 255, 0, 255, 255, 255, 255, 255, 255, 255, 255));
 }
 
 TEST_F(Images, PreservedAspectCentresOnThePivot) {
@@ -177,8 +190,11 @@ TEST_F(Images, TheSizesComeFromTheSprite) {
     EXPECT_EQ(sized->layoutSizes(Axis::Horizontal).preferred, 30);
     sized->setType(Type::Sliced);
     EXPECT_EQ(sized->layoutSizes(Axis::Vertical).preferred, 5);
+    sized->rectTransform().setAnchorMax({1, 1});
     sized->SetNativeSize();
+    EXPECT_EQ(sized->rectTransform().anchorMax(), sized->rectTransform().anchorMin());
     EXPECT_EQ(sized->rectTransform().sizeDelta(), Vector2(30, 15));
+    EXPECT_EQ(sized->rectTransform().rect().size(), Vector2(30, 15));
 }
 
 TEST_F(Images, TransparentPixelsCanLetThePointerThrough) {
@@ -194,6 +210,20 @@ TEST_F(Images, TransparentPixelsCanLetThePointerThrough) {
     EXPECT_TRUE(hit->acceptsHit(at({20, 50}), nullptr));
     hit->setEventAlphaThreshold(-0.5f);
     EXPECT_FALSE(hit->acceptsHit(at({80, 50}), nullptr));
+
+    // Upright: clear below, white above.
+    const auto upright = create<Texture>(1, 2);
+    upright->filterMode = FilterMode::Point;
+    upright->setPixels(std::vector{Color::clear, Color::white});
+    hit->setSprite(create<Sprite>(upright, Rect(0, 0, 1, 2)));
+    hit->setAlphaHitTestMinimumThreshold(0.5f);
+    EXPECT_FALSE(hit->acceptsHit(at({50, 20}), nullptr));
+    EXPECT_TRUE(hit->acceptsHit(at({50, 80}), nullptr));
+    // At 1 an opaque pixel still counts; above it nothing does.
+    hit->setAlphaHitTestMinimumThreshold(1);
+    EXPECT_TRUE(hit->acceptsHit(at({50, 80}), nullptr));
+    hit->setAlphaHitTestMinimumThreshold(1.01f);
+    EXPECT_FALSE(hit->acceptsHit(at({50, 80}), nullptr));
 }
 
 class Gradients : public Images {
