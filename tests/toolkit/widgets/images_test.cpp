@@ -275,6 +275,15 @@ TEST_F(Gradients, HuesAddUpAroundTheCircle) {
         const Color32 expected = ColorExts::HSVToRGB({hue, 1, 1});
         EXPECT_EQ(vertex.color, expected) << vertex.position.x;
     }
+
+    // Saturation and value multiply.
+    const Color half = ColorExts::HSVToRGB({0, 0.5f, 0.5f});
+    const auto pale = image({10, 10});
+    const auto multiplied = effectOn<GradientMultiplyHSV>(pale, half);
+    multiplied->topColor = multiplied->bottomColor = half;
+    multiplied->refresh();
+    const Color32 quarter = ColorExts::HSVToRGB({0, 0.25f, 0.25f});
+    EXPECT_THAT(colors(pale->mesh()), testing::Each(quarter));
 }
 
 TEST_F(Gradients, AnUnknownTypeIsRefused) {

@@ -39,9 +39,11 @@ TEST_F(SortingLayers, ACanvasTakesItsLayerToo) {
 }
 
 TEST_F(SortingLayers, ReferencesAreListedByLayerAndOrderWithTheirLabels) {
+    // Listed first by name, last by order.
+    Resources::addFile("layers/aback.yaml", "type: SortingLayerReference\n_sortingLayer: Back\n_orderInLayer: 8");
     std::vector<std::string> labels;
     for (const auto& reference : SortingLayerSetter::all("layers")) labels.push_back(reference->label());
-    EXPECT_THAT(labels, testing::ElementsAre("  -1: back", "   7: back_top", "   3: front"));
+    EXPECT_THAT(labels, testing::ElementsAre("  -1: back", "   7: back_top", "   8: aback", "   3: front"));
 }
 
 TEST_F(SortingLayers, AMissingReferenceOrTargetIsReported) {
