@@ -48,6 +48,51 @@ TEST_F(Forwarders, OnlyThePrimaryButtonClicks) {
     EXPECT_EQ(downs, 1);
 }
 
+TEST_F(Forwarders, OnlyAnEnabledForwarderTakesThePrimaryButton) {
+    const auto area = fullScreenArea();
+    count(UIExts::uiClick(area), clicks);
+    count(UIExts::uiDown(area), downs);
+    count(UIExts::uiUp(area), ups);
+    // A secondary release while the primary button is held releases nothing.
+    button(KeyCode::Mouse0, true);
+    button(KeyCode::Mouse1, true);
+    button(KeyCode::Mouse1, false);
+    EXPECT_EQ(std::pair(downs, ups), std::pair(1, 0));
+    button(KeyCode::Mouse0, false);
+    EXPECT_EQ(std::pair(downs, ups), std::pair(1, 1));
+
+    area->getComponent<UIClickForwarder>()->setEnabled(false);
+    button(KeyCode::Mouse0, true);
+    button(KeyCode::Mouse0, false);
+    EXPECT_EQ(clicks, 1);
+
+    // The same press handed over twice is one press.
+    const auto downUp = area->getComponent<UIDownUpForwarder>();
+    PointerEventData press;
+    downUp->handlePointerDown(press);
+    downUp->handlePointerDown(press);
+    EXPECT_EQ(downs, 3);
+}
+
+TEST_F(Forwarders, ThePointerEntersAndLeaves) {
+    const auto area = spawn(
+                          "{Canvas: , children: {Area: {anchor: BottomLeft, size: [100, 100], "
+                          "InvisibleUIClickEventsReceiver: , UIPointerEnterExitForwarder: }}}")
+                          ->find("Area");
+    const auto forwarder = area->getComponent<UIPointerEnterExitForwarder>();
+    int enters = 0, exits = 0;
+    count(forwarder->onEnter(), enters);
+    count(forwarder->onExit(), exits);
+    InputFeed::mouseMove({50, 50});
+    step();
+    EXPECT_EQ(std::pair(enters, exits), std::pair(1, 0));
+    EXPECT_TRUE(forwarder->isEntered);
+    InputFeed::mouseMove({500, 500});
+    step();
+    EXPECT_EQ(std::pair(enters, exits), std::pair(1, 1));
+    EXPECT_FALSE(forwarder->isEntered);
+}
+
 TEST_F(Forwarders, HidingAHeldButtonReleasesItOnceAndTheNextPressCounts) {
     const auto area = fullScreenArea();
     count(UIExts::uiDown(area), downs);
