@@ -1,6 +1,7 @@
 #include "toolkit/widgets/carousel.h"
 
 #include "platform/engine/input/input.h"
+#include "platform/engine/loop/time.h"
 #include "toolkit/support/toolkit_test.h"
 
 namespace vrk {
@@ -221,6 +222,11 @@ TEST_F(Swipes, WithoutThresholdTheEndReportsAndOtherButtonsDoNot) {
     listen(swipes->swipe());
     Vector2 ended;
     swipes->swipeEnded.add([&](Vector2 delta) { ended = delta; });
+    std::string named;
+    swipes->swipedLeft.add([&] { named += "L"; });
+    swipes->swipedRigth.add([&] { named += "R"; });
+    swipes->swipedUp.add([&] { named += "U"; });
+    swipes->swipedDown.add([&] { named += "D"; });
     PointerEventData drag, right;
     right.button = PointerButton::Secondary;
     swipes->handleBeginDrag(drag);
@@ -230,6 +236,14 @@ TEST_F(Swipes, WithoutThresholdTheEndReportsAndOtherButtonsDoNot) {
     swipes->handleEndDrag(drag);
     EXPECT_EQ(heard(), "Left");
     EXPECT_EQ(ended, Vector2(-31, 30));
+    for (const Vector2 end : {Vector2(40, 0), Vector2(0, 40), Vector2(0, -40)}) {
+        drag.position = {};
+        swipes->handleBeginDrag(drag);
+        drag.position = end;
+        swipes->handleEndDrag(drag);
+    }
+    EXPECT_EQ(heard(), "Right Up Down");
+    EXPECT_EQ(named, "LRUD");
 }
 
 TEST_F(Swipes, CellsCountFromTheBottomLeftInWholePixels) {
@@ -260,6 +274,37 @@ TEST_F(Swipes, ACellIsReportedOnceAndASequenceWithinTimeFires) {
 
     const RegionClickObservable none(0, 2);
     EXPECT_THAT(takeErrors(), testing::ElementsAre(testing::HasSubstr("has no cells")));
+}
+
+TEST_F(Swipes, ASequenceSlidesByOneCellAndHoldsItsTimeToTheSecond) {
+    double now = 0;
+    Time::setRealClock([&] { return now; });
+    const RegionClickObservable regions(2, 2);
+    int matched = 0;
+    regions.sequenceWithinTimeframe(tracker, {0, 1}, 3).subscribe(tracker, [&] { ++matched; });
+    const auto press = [&](Vector2 at, double time) {
+        now = time;
+        InputFeed::touch(0, at);
+        step();
+        InputFeed::release(0);
+        step();
+    };
+    const Vector2 cell0(10, 10), cell1(700, 10);
+    press(cell1, 0);
+    press(cell0, 1);
+    press(cell1, 4);
+    EXPECT_EQ(matched, 1) << "cells 0 and 1 three seconds apart, after a 1";
+    press(cell0, 10);
+    press(cell1, 13.5);
+    EXPECT_EQ(matched, 1) << "three and a half seconds apart";
+
+    // The first finger decides.
+    listen(regions.regionIndex(), "cell:");
+    InputFeed::touch(0, cell0);
+    InputFeed::touch(1, {700, 700});
+    step();
+    EXPECT_EQ(heard(), "cell:0");
+    Time::setRealClock(nullptr);
 }
 
 } // namespace
