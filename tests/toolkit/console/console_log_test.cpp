@@ -176,6 +176,38 @@ TEST_F(ErrorsInYourFaceTest, OldEntriesMakeWayAndAreCounted) {
     EXPECT_TRUE(face.entries().front().starts_with("<color=#FF0000>c<"));
 }
 
+// Lengths count UTF-16 units, and a total of exactly the most is kept.
+TEST_F(ErrorsInYourFaceTest, TheMostIsCountedInUnitsAndKeptWhole) {
+    overlay->_stacktraceTextSize = 0;
+    ErrorsInYourFace::Init face(overlay, 100);
+    std::string accents;
+    for (int i = 0; i < 37; ++i) accents += "\u00e9";
+    face.handle(accents, "", LogType::Error);              // 60 units with its markup
+    face.handle(std::string(17, 'b'), "", LogType::Error); // 40
+    face.handle("c", "", LogType::Error);
+    EXPECT_EQ(face.entries().size(), 3u);
+    EXPECT_EQ(face.removedMessages(), 0);
+}
+
+TEST_F(ErrorsInYourFaceTest, EachSeverityHasItsColour) {
+    overlay->_stacktraceTextSize = 0;
+    overlay->_errorColor = Color(1, 0, 0, 1);
+    overlay->_exceptionColor = Color(0, 0, 1, 1);
+    overlay->_assertColor = Color(0, 1, 1, 1);
+    overlay->_warningColor = Color(1, 1, 0, 1);
+    overlay->_logColor = Color(0.5f, 0.5f, 0.5f, 1);
+    ErrorsInYourFace::Init face(overlay);
+    const std::pair<LogType, const char*> cases[] = {{LogType::Error, "FF0000"},
+                                                     {LogType::Exception, "0000FF"},
+                                                     {LogType::Assert, "00FFFF"},
+                                                     {LogType::Warning, "FFFF00"},
+                                                     {LogType::Log, "808080"}};
+    for (const auto& [type, hex] : cases) {
+        face.handle("m", "", type);
+        EXPECT_EQ(face.entries().front(), format("<color=#{0}>m</color>", hex)) << hex;
+    }
+}
+
 TEST(InspectorStateExposer, ValuesMatchByKindAndCompareByValue) {
     using E = InspectorStateExposer;
     const E::FloatValue half(0.5f);
