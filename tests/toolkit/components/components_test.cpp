@@ -79,7 +79,10 @@ TEST_F(Components, APulseKeepsThePhaseThatItWasGiven) {
 TEST_F(Components, TheFrameRateWindowShowsNineCharacters) {
     const auto hud = HUDFPS::create();
     const std::tuple<float, const char*, Color> cases[] = {
-        {59.96f, "059.9 FPS", Color::green}, {1200, ">999  FPS", Color::cyan}, {-1, "000.0 FPS", Color::red}};
+        {59.96f, "059.9 FPS", Color::green}, {1200, ">999  FPS", Color::cyan}, {-1, "000.0 FPS", Color::red},
+        {60, "060.0 FPS", Color::cyan},      {30, "030.0 FPS", Color::green},  {29.9f, "029.9 FPS", Color::yellow},
+        {10, "010.0 FPS", Color::yellow},    {9.9f, "009.9 FPS", Color::red},  {999, "999.0 FPS", Color::cyan},
+        {999.5f, ">999  FPS", Color::cyan}};
     for (const auto& [fps, text, color] : cases) {
         hud->show(fps);
         EXPECT_EQ(hud->text(), text);
