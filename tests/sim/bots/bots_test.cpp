@@ -1,3 +1,4 @@
+#include <cstring>
 #include <random>
 
 #include "sim/bots/bot_scenario.h"
@@ -38,6 +39,8 @@ TEST_F(Bots, APathAvoidsEnemiesAndBlockedWaysUnlessThereIsNoOther) {
     addNodes({{-10, 1}, {0, 1}, {10, 1}, {0, 8}, {30, 1}, {40, 1}});
     for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {0, 3}, {3, 2}}) connectBoth(a, b);
     connect(1, 4).blockingBodiesIdx = {0};
+    addAssets("cloak: {type: CharacterAbilityInvisibility, Settings: {}}");
+    hero.ability = &asset<CharacterAbility>("cloak");
     addPlayer({-10, 0});
     addPlayer({5, 0});
     start();
@@ -47,6 +50,9 @@ TEST_F(Bots, APathAvoidsEnemiesAndBlockedWaysUnlessThereIsNoOther) {
     EXPECT_EQ(nextNode(0, 4), 1);
     EXPECT_EQ(nextNode(0, 5), WAYPOINT_NONE);
     EXPECT_ANY_THROW(nextNode(0, 6));
+    // An enemy unseen weighs nothing.
+    character(1).ability.active = true;
+    EXPECT_EQ(nextNode(0, 2, {.enemy = 10}), 1);
 }
 
 TEST_F(Bots, OfEqualPathsTheFirstListedWinsUnlessItIsBlockedOrATeleportIsShorter) {
@@ -288,6 +294,82 @@ TEST_F(Bots, AutoMoveSteersWithoutTouchingTheFrame) {
     EXPECT_NE(input.movementType(), MovementType::Still);
     EXPECT_EQ(f().CalculateChecksum(), before);
     EXPECT_TRUE(events<EventTutorialHint>().empty());
+}
+
+// Outside a tutorial, auto-move also shoots, but strikes and uses its ability only for bots.
+TEST_F(Bots, AutoMoveShootsButNeitherStrikesNorUsesItsAbility) {
+    addAssets(
+        "power: {type: CharacterAbilityPushAway, Settings: {range: 5, damageOverTime: {damageType: plain_damage}}}");
+    hero.ability = &asset<CharacterAbility>("power");
+    addCorridor();
+    cfg.shootingRange = 10;
+    cfg.meleeCheckChance = cfg.tryToUseAbilityChance = Percentage{1};
+    cfg.tryToUseAbilityEvery = {10, 10};
+    addPlayer({-1, 0});
+    addBot({0, 0});
+    start();
+    BotState state;
+    BotSystem::resetBotState(state);
+    bool shot = false, struck = false, used = false;
+    for (int tick = 0; tick < 30; ++tick) {
+        Input input;
+        BotSystem::runBot(f(), cfg, character(), input, None, cache, {}, true, state);
+        shot |= input.ranged.isDown();
+        struck |= input.melee.isDown();
+        used |= input.ability.isDown();
+        step();
+    }
+    EXPECT_TRUE(shot);
+    EXPECT_FALSE(struck);
+    EXPECT_FALSE(used);
+}
+
+TEST_F(Bots, AResetBotStateStartsItsPathAndTimersAfreshAndKeepsItsAim) {
+    BotState state;
+    state.mustJumpUntil = state.noMovementUntil = state.positionRecordedAt = 7;
+    state.nextFrameUseAbility = state.nextFrameCheckMelee = state.noShootingUntil = 7;
+    state.currentWaypointIdx = state.nextTargetWaypointIdx = state.finalTargetWaypointIdx = 3;
+    state.startedJump = true;
+    state.recordedPosition = {1, 2};
+    state.lastAim = 0.5_fp;
+    state.framesFacingThisDirection = 9;
+    BotState expected = state;
+    BotSystem::resetBotState(state);
+
+    constexpr FPVector2 nowhere{FP::usableMin, FP::usableMin};
+    expected.mustJumpUntil = expected.noMovementUntil = expected.positionRecordedAt = 0;
+    expected.nextFrameUseAbility = expected.nextFrameCheckMelee = 0;
+    expected.currentWaypointIdx = expected.nextTargetWaypointIdx = expected.finalTargetWaypointIdx = WAYPOINT_NONE;
+    expected.startedJump = false;
+    expected.recordedPosition = nowhere;
+    expected.movementTarget = BotMovementTarget{nowhere};
+    EXPECT_EQ(std::memcmp(&state, &expected, sizeof state), 0);
+}
+
+TEST_F(Bots, AfterTheMatchHasEndedABotDecidesNothing) {
+    addCorridor();
+    addPlayer({-20, 0});
+    addBot({20, 0});
+    start();
+    step(5);
+    f().Global().frameMatchEnded = f().NumberGame();
+    const BotState before = character(1).botState;
+    step(20);
+    EXPECT_EQ(std::memcmp(&character(1).botState, &before, sizeof before), 0);
+}
+
+// The developer's weights for team B send its bot to the furthest enemy instead of the closest.
+TEST_F(Bots, TheMatchsWeightsForTeamBLeadItsBots) {
+    addCorridor();
+    MoveTo weights;
+    weights.hostileCharacter.distanceTo.distanceToItem = 1;
+    switches.TeamBMoveTo = some(weights);
+    addPlayer({-20, 0}, Team::A);
+    addPlayer({15, 0}, Team::A);
+    addBot({10, 0}, Team::B);
+    start(GameMode::TeamDeathmatch);
+    step(60);
+    EXPECT_LT(position(2).x, 0);
 }
 
 /// With a node that rides on a body, a scan places the connections from the frame; else it reads those derived from
