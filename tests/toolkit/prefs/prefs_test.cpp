@@ -42,10 +42,13 @@ TEST_F(Prefs, StoredFormsAreFixed) {
         "seen", [](int key) { return toText(key); }, SerializedRW::integer(), 0);
     EXPECT_FALSE(seen.hasKey(3));
     seen.get(3).setValue(1);
+    EXPECT_TRUE(seen.hasKey(3));
     EXPECT_EQ(memory->ints.at("user1big"), -1);
     EXPECT_EQ(memory->strings, (std::map<std::string, std::string>{
                                    {"user1none", "_bg=="}, {"user1list", "_AgAAAAEC"}, {"user1seen:3", "_AQAAAA=="}}));
     EXPECT_EQ(scoped.list("list", SerializedRW::byte_()).value().size(), 2u);
+    memory->strings["user1seen:9"] = "_AQAAAA==";
+    EXPECT_TRUE(seen.hasKey(9)) << "written by an earlier run";
 
     // One value per entry, however often it is asked for.
     const auto entry = seen.get(4);
@@ -53,6 +56,11 @@ TEST_F(Prefs, StoredFormsAreFixed) {
     EXPECT_EQ(entry.value(), 2);
     EXPECT_TRUE(entry == seen.get(4));
 
+    // Made, a value's key is there at once; an empty set is its count of 0.
+    EXPECT_FALSE(storage.hasKey("set"));
+    EXPECT_TRUE(storage.hashSet("set", SerializedRW::integer()).value().empty());
+    EXPECT_TRUE(storage.hasKey("set"));
+    EXPECT_EQ(memory->strings.at("set"), "_AAAAAA==");
     storage.duration("wait", Duration(1500));
     storage.dateTime("utc", DateTime(2000, 1, 1, 0, 0, 0, DateTimeKind::Utc));
     storage.dateTime("plain", DateTime(2000, 1, 1));
