@@ -43,6 +43,13 @@ TEST(EngineTypeForms, AreTheirPartsInOrder) {
     EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8), SerializedRWU::vector2().toBytes(Vector2(1, 2)));
     EXPECT_TRUE(spot.deserialize(ByteSpan(bytes).first(11)).isLeft());
 
+    const auto pairs = SerializedRWU::tpl(SerializedRW::str(), SerializedRW::str());
+    const Bytes both = pairs.toBytes(Tpl<std::string, std::string>{"ab", "c"});
+    EXPECT_EQ(both, (Bytes{2, 0, 0, 0, 'a', 'b', 1, 0, 0, 0, 'c'}));
+    const auto pair = pairs.deserialize(both).rightOrThrow().value;
+    EXPECT_EQ(std::pair(pair._1, pair._2), std::pair(std::string("ab"), std::string("c")));
+    EXPECT_TRUE(pairs.deserialize(ByteSpan(both).first(6)).isLeft());
+
     const auto& format = SerializedRWU::textureFormat();
     EXPECT_EQ(format.deserialize(SerializedRW::integer().toBytes(7)).rightOrThrow().value, TextureFormat::RGB565);
     EXPECT_THAT(format.deserialize(SerializedRW::integer().toBytes(-1)).leftOrThrow(),
