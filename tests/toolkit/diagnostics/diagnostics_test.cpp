@@ -1,5 +1,8 @@
+#include <future>
+
 #include "core/comparers/finder.h"
 #include "core/math/rect.h"
+#include "core/pools/disposable.h"
 #include "reactive/log/logged_lazy.h"
 #include "toolkit/diagnostics/comparer_report.h"
 #include "toolkit/diagnostics/tarnel_disposer.h"
@@ -11,6 +14,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 
 class Diagnostics : public ToolkitTest {
 protected:
@@ -37,12 +41,42 @@ TEST_F(Diagnostics, UnregisteredValueTypesAreListedOnceAtDestruction) {
                                           typeName<Rect>(), typeName<Vector2>())));
 }
 
+TEST_F(Diagnostics, AReportStaysOverLoadsUnlessToldAndWritesNothingWithoutAnUnregisteredLookup) {
+    destroyImmediate(spawn("LogUnregisteredOnDestroy:"));
+    EXPECT_THAT(lines, IsEmpty());
+
+    Resources::addFile("scenes/elsewhere", "children: {Lamp: }");
+    const auto kept = spawn("LogUnregisteredOnDestroy:");
+    const auto dropped = spawn("LogUnregisteredOnDestroy: {destroyOnLoad: true}");
+    SceneManager::loadSceneNow("elsewhere");
+    step();
+    EXPECT_TRUE(kept);
+    EXPECT_FALSE(dropped);
+}
+
 TEST_F(Diagnostics, ASecondDisposerIsRefused) {
     const auto first = spawn("TarnelDisposer:")->getComponent<TarnelDisposer>();
     const auto second = spawn("TarnelDisposer:")->getComponent<TarnelDisposer>();
-    EXPECT_THAT(takeWarnings(), ElementsAre(HasSubstr("Only one TarnelDisposer")));
+    EXPECT_THAT(takeWarnings(),
+                ElementsAre(HasSubstr(
+                    "Only one TarnelDisposer should exist at a time, instantiated by the DisposalQueue class.")));
     EXPECT_FALSE(first->isDoomed());
     EXPECT_TRUE(second->isDoomed());
+}
+
+TEST_F(Diagnostics, TheDisposerStaysOverLoadsAndWhatIsDisposedInTheBackgroundGetsDisposed) {
+    const auto disposer = spawn("TarnelDisposer:");
+    Resources::addFile("scenes/elsewhere", "children: {Lamp: }");
+    SceneManager::loadSceneNow("elsewhere");
+    step();
+    ASSERT_TRUE(disposer);
+
+    const auto done = std::make_shared<std::promise<void>>();
+    auto disposed = done->get_future();
+    qel::lib::Disposable<int>::Borrow(1, [done](int) { done->set_value(); }).DisposeInBackground();
+    step();
+    EXPECT_EQ(disposed.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    takeWarnings();
 }
 
 TEST_F(Diagnostics, ALoggedLazyValueLogsAtItsFirstRead) {
