@@ -144,6 +144,14 @@ TEST_F(MessagePopupTest, AnAcceptedButtonClosesFirstAndThenRunsItsAction) {
     EXPECT_TRUE(popup->infoTextWithButton->node().activeSelf());
     click(popup->okButton);
     EXPECT_THAT(order, ElementsAre("onClose", "closed", "ok"));
+
+    order.clear();
+    nextFrame();
+    show(MessagePopup::Settings{
+        .message = "Sure?", .confirmButton = some(button("ok", order)), .secondButton = some(button("second", order))});
+    EXPECT_EQ(popup->secondButtonText->text(), "second");
+    click(popup->secondButton);
+    EXPECT_THAT(order, ElementsAre("closed", "second"));
 }
 
 TEST_F(MessagePopupTest, ARefusedClickLeavesThePopupAndSkipsTheAction) {
@@ -215,7 +223,13 @@ TEST_F(MessagePopupTest, TheScaleOutEndsInactiveAfterItsDuration) {
     const auto target = SceneNode::create("Target");
     show(MessagePopup::Settings{.message = "Bye", .scaleOutTarget = some(Handle<Transform>(&target->transform()))});
     click(popup->overlay);
-    step(12);
+    // Frame by frame: shown until its duration has gone by, and hidden in the frame after.
+    const int frames = static_cast<int>(std::lround(popup->easeOutDuration * 60));
+    for (int frame = 1; frame < frames; ++frame) {
+        step();
+        EXPECT_TRUE(popup->node().activeSelf()) << frame;
+    }
+    step(2);
     EXPECT_FALSE(popup->node().activeSelf());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/engine/input/input.h"
 #include "platform/engine/loop/frame_loop.h"
 #include "platform/engine/system/random.h"
+#include "wall_clock/wall_clock_step.h"
 
 namespace menus {
 namespace {
@@ -36,6 +37,40 @@ TEST_F(SimpleScreensTest, TheLoadingScreenKeepsBack) {
     EXPECT_EQ(init.screenType(), GameScreenType::Loading);
     EXPECT_TRUE(const_cast<LoadingScreen::Init&>(init).handleBack());
     EXPECT_THAT(handled, IsEmpty());
+}
+
+TEST_F(SimpleScreensTest, AnEnteredScreenTellsTheTimeAtOnceAndEachSecondAndALeftOneNoLonger) {
+    // The screen tells whole seconds of the time of day: the test moves that clock, by ten seconds at a time.
+    struct StepBack {
+        std::chrono::milliseconds by{0};
+        ~StepBack() { support::stepWallClock(-by); }
+        void later() {
+            support::stepWallClock(std::chrono::seconds(10));
+            by += std::chrono::seconds(10);
+        }
+    } clock;
+    LoadingScreen::Init screen(open<LoadingScreen>("templates/menus/screens/loading"));
+    const auto told = [&screen] { return screen.secondsRx.value().secondsSinceEpoch; };
+    const std::int64_t start = told();
+
+    clock.later();
+    step(90);
+    EXPECT_LT(told(), start + 10) << "not entered";
+    screen.onEnter();
+    EXPECT_GE(told(), start + 10) << "at the enter";
+    clock.later();
+    step(30);
+    EXPECT_LT(told(), start + 20) << "half a second on";
+    step(40);
+    EXPECT_GE(told(), start + 20) << "a second on";
+
+    screen.onLeave();
+    clock.later();
+    step(150);
+    EXPECT_LT(told(), start + 30) << "left";
+    screen.onEnter();
+    EXPECT_GE(told(), start + 30) << "entered again";
+    screen.onLeave();
 }
 
 TEST_F(SimpleScreensTest, TheNicknameIsCutToTheLimitAndSentTrimmed) {
