@@ -256,6 +256,24 @@ TEST_F(Nodes, ATimelineRoutineEndsWithTheTimelineOrItsCancellation) {
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("ensure the director is active and enabled.")));
 }
 
+TEST_F(Nodes, ATimelineShownAtItsStartStaysThereAndAnInactiveOneIsWokenOnlyToPlay) {
+    const auto player =
+        spawn("TimelinePlayer: {asset: {tracks: [{x: [[0, 0], [1, 10]]}]}}")->getComponent<TimelinePlayer>();
+    TimelinePlayerExts::setInitial(*player, player->asset, true);
+    step(2, 0.25f);
+    EXPECT_EQ(player->transform().localPosition().x, 0);
+    EXPECT_TRUE(TimelinePlayerExts::isPlaying(*player));
+
+    player->node().setActive(false);
+    TimelinePlayerExts::jumpToEnd(*player, false);
+    EXPECT_EQ(player->time(), 0);
+    TimelinePlayerExts::playSimple(*player, player->asset, true);
+    EXPECT_TRUE(player->isActiveAndEnabled());
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Wanted to play")));
+    step(2, 0.25f);
+    EXPECT_GT(player->transform().localPosition().x, 0);
+}
+
 TEST_F(Nodes, ANewTextureKeepsTheSpritesWidthAndGetsNoNeedlessMipmaps) {
     const Handle<Texture> small = create<Texture>(10, 10), large = create<Texture>(40, 40);
     const Handle<Sprite> before = create<Sprite>(small, Rect(0, 0, 10, 10), Vector2(0, 1), 5.f);

@@ -201,6 +201,8 @@ TEST_F(WebTest, AConfigurationFetchNamesTheCheckThatFailed) {
     EXPECT_EQ(problem(checkingServerHeader(get("/500"), "X-NAME", "value")), "WebFetch error: HTTP status 500");
     EXPECT_EQ(problem(checkingServerHeader(get("/500"), "X-NAME", "ours")),
               "Expected header 'X-NAME' to be 'ours', but it was Some(value)");
+    EXPECT_EQ(problem(checkingServerHeader(get("/200"), "X-NAM", "value")),
+              "Expected header 'X-NAM' to be 'value', but it was None");
     EXPECT_THAT(problem(checkingContentType(get("/200"))),
                 testing::StartsWith("Expected header 'Content-Type' to be 'application/json'"));
 
