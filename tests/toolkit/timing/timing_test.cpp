@@ -1,6 +1,7 @@
 #include "toolkit/timing/timing.h"
 
 #include "platform/engine/loop/time.h"
+#include "reactive/support/recording_log.h"
 #include "toolkit/support/toolkit_test.h"
 #include "toolkit/timing/fps.h"
 #include "toolkit/timing/multipliers.h"
@@ -23,6 +24,9 @@ TEST(Timing, ScopesNestAndAChildsNameIsKeptOnce) {
     EXPECT_EQ(std::pair(closed[0].iterations, closed[1].iterations), std::pair(1u, 0u));
     EXPECT_EQ(closed[2].childDurations.size(), 1u);
     EXPECT_THROW(timing.closeScope(), IllegalStateException);
+    timing.scoped("c", [] {});
+    EXPECT_EQ(closed.back().scope, "c");
+    EXPECT_TRUE(closed.back().childDurations.empty()) << "a new scope has no children of an old one";
 }
 
 TEST(Timing, EachDisposeOfAScopeClosesTheInnermostAndTheEndOfTheBlockNoMore) {
@@ -36,6 +40,14 @@ TEST(Timing, EachDisposeOfAScopeClosesTheInnermostAndTheEndOfTheBlockNoMore) {
     }
     EXPECT_EQ(closed, (std::vector<std::string>{"a.b", "a"}));
     EXPECT_THROW(timing.closeScope(), IllegalStateException);
+}
+
+TEST(Timing, ALevelThatTheLoggerSkipsTimesNothing) {
+    Timing timing([](const TimingData&) {});
+    support::RecordingLog log;
+    log.setLevel(LogLevel::WARN);
+    EXPECT_EQ(&ITimingExts::ifLogLevel(timing, LogLevel::INFO, log), &TimingNoOp::instance());
+    EXPECT_EQ(&ITimingExts::ifLogLevel(timing, LogLevel::WARN, log), &timing);
 }
 
 TEST(Timing, TheTextGivesAveragesAndShares) {
@@ -60,6 +72,11 @@ TEST_F(Clocks, ActiveMultipliersMakeTheTimeScale) {
     first->setActive(false);
     first->setMultiplier(9);
     EXPECT_EQ(Time::timeScale(), 0.5f);
+    second->setActive(true);
+    EXPECT_EQ(Time::timeScale(), 0.5f) << "an active one counts once";
+    Time::setTimeScale(0.3f);
+    first->setMultiplier(7);
+    EXPECT_EQ(Time::timeScale(), 0.3f) << "an inactive one changes nothing";
     second->Dispose();
     EXPECT_EQ(Time::timeScale(), 1);
 
