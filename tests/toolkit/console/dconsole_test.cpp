@@ -4,6 +4,7 @@
 #include "toolkit/console/console_settings.h"
 #include "toolkit/console/debug_sequence.h"
 #include "toolkit/diagnostics/texture_size.h"
+#include "toolkit/prefs/pref_val_storage.h"
 
 namespace vrk {
 namespace {
@@ -218,6 +219,7 @@ TEST_F(DConsoleTest, TheTexturesGroupListsItsCommandsAndStoresTheSwitch) {
     press("Textures", "devForcedFastestQualitySetting to True");
     EXPECT_THAT(takeLines(), ElementsAre("[DC|Textures]> devForcedFastestQualitySetting to True done: True"));
     EXPECT_TRUE(TextureSize::devForcedFastestQualitySetting().value());
+    EXPECT_TRUE(PrefValStorage::player().boolean("forced-fastest-quality-setting", false).value());
     press("Textures", "Render texture format support");
     const auto lines = takeLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -225,6 +227,34 @@ TEST_F(DConsoleTest, TheTexturesGroupListsItsCommandsAndStoresTheSwitch) {
     EXPECT_THAT(lines[0], testing::HasSubstr("[RGB565] False"));
     press("Textures", "devForcedFastestQualitySetting to False");
     EXPECT_FALSE(TextureSize::devForcedFastestQualitySetting().value());
+}
+
+// A texture of exactly one kilobyte is counted but not listed.
+TEST_F(DConsoleTest, TheTexturesSizeListsTheLargestFirstAndCountsEveryTexture) {
+    const auto subscription = TextureSize::registerTextureConsole(tracker);
+    console().show();
+    const auto megabytes = [&](std::vector<std::string>& logged) {
+        takeLines();
+        press("Textures", "Textures size info");
+        logged = takeLines();
+        const std::string done = logged.back();
+        return std::stof(done.substr(done.find("done: ") + 6));
+    };
+    std::vector<std::string> logged;
+    const float before = megabytes(logged);
+    std::vector<Owned<Texture>> made;
+    for (const auto& [name, side] : {std::pair{"exact", 16}, {"mid", 32}, {"big", 64}}) {
+        made.emplace_back(create<Texture>(side, side, TextureFormat::RGBA32, false));
+        made.back()->setName(name);
+    }
+    const LogLevel level = Log::d().level();
+    Log::d().setLevel(LogLevel::DEBUG);
+    const float after = megabytes(logged);
+    Log::d().setLevel(level);
+    EXPECT_NEAR(after - before, 21 / 1024.f, 1e-5f);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_THAT(logged[0], testing::HasSubstr("[\n       16 KB [big],\n        4 KB [mid]\n]"));
+    EXPECT_THAT(logged[0], testing::Not(testing::HasSubstr("[exact]")));
 }
 
 } // namespace

@@ -97,6 +97,13 @@ TEST_F(Diagnostics, TextureSizesCountMipLevelsAndUncompressedCopies) {
     EXPECT_EQ(sizeOf(34, false), 196'608);
     EXPECT_EQ(sizeOf(47, false), 262'144);
     EXPECT_THROW(sizeOf(6, false), ArgumentOutOfRangeException);
+
+    const std::vector<std::pair<int, float>> bits{{3, 24}, {20, 128},   {19, 64}, {62, 16},    {65, 8},   {49, 5.12f},
+                                                  {64, 4}, {56, 3.56f}, {57, 2},  {58, 1.28f}, {53, .89f}};
+    for (const auto& [format, expected] : bits)
+        EXPECT_EQ(TextureSize::bitsPerPixel(static_cast<TextureFormat>(format)), expected) << format;
+    EXPECT_TRUE(TextureSize::containsAlpha(static_cast<TextureFormat>(65)));
+    EXPECT_FALSE(TextureSize::containsAlpha(static_cast<TextureFormat>(64)));
 }
 
 } // namespace

@@ -34,5 +34,31 @@ TEST_F(InputHelpers, TheTiltIsClampedDriftsBackAndMovesANode) {
     EXPECT_EQ(node->transform().localPosition(), Vector3(-1, 0, 0));
 }
 
+TEST_F(InputHelpers, AKeyListAsksWhetherAnyOfItsKeysIsHeldPressedOrReleased) {
+    const std::vector keys{KeyCode::B, KeyCode::A};
+    const auto states = [&] {
+        return std::vector{InputExts::getKey(keys), InputExts::getKeyDown(keys), InputExts::getKeyUp(keys)};
+    };
+    InputFeed::key(KeyCode::A, true);
+    step();
+    EXPECT_THAT(states(), testing::ElementsAre(true, true, false));
+    step();
+    EXPECT_THAT(states(), testing::ElementsAre(true, false, false));
+    InputFeed::key(KeyCode::A, false);
+    step();
+    EXPECT_THAT(states(), testing::ElementsAre(false, false, true));
+    EXPECT_FALSE(InputExts::getKey({}));
+}
+
+TEST_F(InputHelpers, TheTiltIsFollowedByOneRoutineAlsoAfterItIsEnabledAgain) {
+    auto& gyro = GyroOffset::instance();
+    gyro.setEnabled(false);
+    gyro.setEnabled(true);
+    gyro.setEnabled(true);
+    Input::gyro().rotationRate = {0, 10, 0};
+    step(1, 0.01f);
+    EXPECT_EQ(gyro.offset, Vector2(0.099f, 0));
+}
+
 } // namespace
 } // namespace vrk
