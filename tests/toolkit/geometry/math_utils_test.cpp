@@ -23,6 +23,17 @@ TEST(MathUtils, LinesAndSegments) {
     EXPECT_EQ(PointDistanceToLineSegment({5, 4}, {0, 0}, {2, 0}, closest), 5);
     EXPECT_EQ(closest, Vector2(2, 0));
     EXPECT_EQ(PointDistanceToLineSegment({1, 4}, {1, 1}, {1, 1}, closest), 3);
+
+    Vector3 onFirst, onSecond;
+    EXPECT_TRUE(ClosestPointsOnTwoLines(onFirst, onSecond, {0, 0, 0}, {1, 0, 0}, {2, 5, 1}, {0, 1, 0}));
+    EXPECT_EQ(std::pair(onFirst, onSecond), std::pair(Vector3(2, 0, 0), Vector3(2, 0, 1)));
+    EXPECT_FALSE(ClosestPointsOnTwoLines(onFirst, onSecond, {0, 0, 0}, {1, 0, 0}, {2, 5, 1}, {2, 0, 0}));
+    EXPECT_EQ(std::pair(onFirst, onSecond), std::pair(Vector3(), Vector3()));
+    // Behind the first point, alongside, beyond the second.
+    const Vector3 start(1, 1, 0), end(3, 1, 0);
+    EXPECT_EQ(PointOnWhichSideOfLineSegment(start, end, start), 1);
+    EXPECT_EQ(PointOnWhichSideOfLineSegment(start, end, end), 0);
+    EXPECT_EQ(PointOnWhichSideOfLineSegment(start, end, {3.5f, 2, 0}), 2);
 }
 
 TEST(MathUtils, ModPositiveNeitherOverflowsNorFaults) {
@@ -35,6 +46,7 @@ TEST(InterpolationUtils, CurvesBetweenTheInnerPoints) {
     EXPECT_FLOAT_EQ(catmullRom(0, 1, 4, 9, 0.5f), 2.25f);
     EXPECT_FLOAT_EQ(hermite(0, 1, 4, 9, 0.5f, 0, 0), 2.25f);
     EXPECT_FLOAT_EQ(cubic(0, 1, 4, 9, 0.5f), 2);
+    EXPECT_FLOAT_EQ(hermite(0, 1, 4, 9, 0.25f, 0.5f, 0.5f), 1.4921875f);
 }
 
 TEST(InterpolationUtils, ClosedSplinesWrapEachInTheirOwnWay) {
@@ -50,9 +62,15 @@ TEST(InterpolationUtils, ClosedSplinesWrapEachInTheirOwnWay) {
 
 TEST_F(ScreenValues, FollowAResize) {
     const auto size = Utilities::ScreenUtils::screenSizeVal();
+    const auto safeArea = Utilities::ScreenUtils::screenSafeArea();
     Screen::setWindowSize(800, 600);
     step();
     EXPECT_EQ(size.value(), (Size{800, 600}));
+    EXPECT_EQ(safeArea.value(), Screen::safeArea());
+    EXPECT_EQ(Utilities::ScreenUtils::pWidthToAbs(0.5f), 400);
+    EXPECT_EQ(Utilities::ScreenUtils::pHeightToAbs(0.5f), 300);
+    EXPECT_EQ(Utilities::ScreenUtils::aWidthToPerc(200), 0.25f);
+    EXPECT_EQ(Utilities::ScreenUtils::aHeightToPerc(150), 0.25f);
 }
 
 } // namespace

@@ -274,6 +274,21 @@ TEST_F(Nodes, ATimelineShownAtItsStartStaysThereAndAnInactiveOneIsWokenOnlyToPla
     EXPECT_GT(player->transform().localPosition().x, 0);
 }
 
+// Rotations are left out; a renderer without a sprite is skipped.
+TEST_F(Nodes, SpriteBoundsCoverEachScaledSpriteAroundItsPivot) {
+    const Handle<Texture> wide = create<Texture>(100, 50), square = create<Texture>(100, 100);
+    const auto first = spawn("{position: [3, 4, 0], scale: [2, 1, 1], SpriteRenderer: }");
+    const auto second = spawn("{position: [10, 10, 0], scale: [2, 1, 1], SpriteRenderer: }");
+    const auto bare = spawn("SpriteRenderer: ");
+    first->getComponent<SpriteRenderer>()->sprite = create<Sprite>(wide, Rect(0, 0, 100, 50), Vector2(.5f, .5f), 100.f);
+    const std::vector renderers{first->getComponent<SpriteRenderer>(), bare->getComponent<SpriteRenderer>()};
+    EXPECT_EQ(SpriteRendererUtils::calculateSpriteBounds(renderers), some(Rect(2, 3.75f, 2, .5f)));
+    second->getComponent<SpriteRenderer>()->sprite = create<Sprite>(square, Rect(0, 0, 100, 100), Vector2(), 100.f);
+    const std::vector all{renderers[0], renderers[1], second->getComponent<SpriteRenderer>()};
+    EXPECT_EQ(SpriteRendererUtils::calculateSpriteBounds(all), some(Rect(2, 3.75f, 10, 7.25f)));
+    EXPECT_TRUE(SpriteRendererUtils::calculateSpriteBounds(std::vector{renderers[1]}).isNone());
+}
+
 TEST_F(Nodes, ANewTextureKeepsTheSpritesWidthAndGetsNoNeedlessMipmaps) {
     const Handle<Texture> small = create<Texture>(10, 10), large = create<Texture>(40, 40);
     const Handle<Sprite> before = create<Sprite>(small, Rect(0, 0, 10, 10), Vector2(0, 1), 5.f);
