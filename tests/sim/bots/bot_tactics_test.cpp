@@ -79,6 +79,16 @@ TEST_F(Tactics, TheBallIsFetchedCarriedEscortedAndChased) {
     cfg.scorePoints = false;
     EXPECT_EQ(goal(), position(enemy));
     cfg.scorePoints = true;
+    // With no ball on the map, a bot that scores waits at its spawn point and any other hunts.
+    const FPVector2 ballAt = f().searchForItem(&asset<ItemTypeData>("ball_item"))->transform2D.position;
+    f().DestroyEntityInternal(f().searchForItem(&asset<ItemTypeData>("ball_item"))->entityRef());
+    edit(modes.bombingRun).ballSpawnPoint = {-10, 1};
+    EXPECT_EQ(goal(), FPVector2(-10, 1));
+    cfg.scorePoints = false;
+    EXPECT_EQ(goal(), position(enemy));
+    cfg.scorePoints = true;
+    edit(modes.bombingRun).ballSpawnPoint = ballAt;
+    step();
 
     visit(mate, 0, 10);
     EXPECT_EQ(goal(mate), FPVector2(20, 1));
@@ -124,6 +134,8 @@ TEST_F(Tactics, TheOutpostChosenIsTheClosestThatIsNotSafe) {
     start(GameMode::Conquest);
     auto& outposts = f().Global().gameModeState.conquest().outpostsStates;
     EXPECT_EQ(goal(), FPVector2(-20, 1));
+    place(you, {0, 0});
+    EXPECT_EQ(goal(), FPVector2(-20, 1)) << "the first of equals";
     outposts[0].owner = Team::A;
     EXPECT_EQ(goal(), FPVector2(20, 1));
     outposts[1].owner = Team::A;
@@ -138,6 +150,9 @@ TEST_F(Tactics, AnArmedBotFollowsThePayloadAndSoDoesAutoMove) {
     character().inventory.ranged.weapon = &asset<RangedWeaponData>("rifle");
     character().inventory.ranged.ammoInClip = 9;
     EXPECT_EQ(decide().targetType, BotTargetType::Payload);
+    cfg.scorePoints = false;
+    EXPECT_EQ(decide().targetType, BotTargetType::Position);
+    cfg.scorePoints = true;
 
     const auto autoMoveTarget = [&] {
         BotState state;
