@@ -167,6 +167,40 @@ TEST_F(Bots, ABotHoldsItsPositionOnSuchAConnection) {
     EXPECT_EQ(f().input(character(1)).movementType(), MovementType::Still);
 }
 
+struct ConnectionCase {
+    std::string_view name;
+    Way type;
+    /// The connection leads from (0, 1) to here, and the bot stands on the floor at `botX`.
+    FPVector2 next;
+    FP botX;
+    MovementType first;
+};
+
+class ConnectionKind : public Bots, public testing::WithParamInterface<ConnectionCase> {};
+
+TEST_P(ConnectionKind, LeadsTheBotFirstWhereItsKindSays) {
+    const ConnectionCase& each = GetParam();
+    addNodes({{0, 1}, each.next});
+    connect(0, 1, each.type);
+    switches.ForcedTarget = some(each.next);
+    addPlayer({-40, 0});
+    addBot({each.botX, 0});
+    start();
+    step();
+    EXPECT_EQ(character(1).botState.nextTargetWaypointIdx, 1);
+    EXPECT_EQ(f().input(character(1)).movementType(), each.first);
+}
+
+// A teleporter at the source carries the bot; a tunnel is entered from below its middle height; a descent steps off
+// 2 units to its side of the lower node.
+INSTANTIATE_TEST_SUITE_P(
+    , ConnectionKind,
+    testing::Values(ConnectionCase{"Teleport", Way::Teleport, {20, -30}, 3, MovementType::Left},
+                    ConnectionCase{"JumpOverTunnel", Way::JumpOverTunnel, {10, 41}, 3, MovementType::Left},
+                    ConnectionCase{"DescentLeft", Way::DescentLeft, {12, -30}, 11, MovementType::Left},
+                    ConnectionCase{"DescentRight", Way::DescentRight, {12, -30}, 13, MovementType::Right}),
+    [](const auto& each) { return std::string(each.param.name); });
+
 TEST_F(Bots, ALeaverIsDrivenAtItsOwnDifficultyUntilItReturns) {
     addAssets("other: {type: BotData}");
     auto& difficulties = asset<BotDifficultyData>("bots").botDatas;
