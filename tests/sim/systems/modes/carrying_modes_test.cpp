@@ -19,6 +19,11 @@ protected:
         addPlayer({-35, 0});
     }
 
+    std::vector<StandardQuestType> quests() {
+        std::vector<StandardQuestType> types;
+        for (const EventStandardQuest& quest : events<EventStandardQuest>()) types.push_back(quest.type);
+        return types;
+    }
     /// As the two abilities announce themselves.
     template <class Ability>
     void useAbility(bool drops) {
@@ -52,6 +57,7 @@ TEST_F(BombingRun, OnlyTheEnemysGateScores) {
     controls(0).move = MovementType::Right;
     ASSERT_TRUE(stepUntil([&] { return hasEnded(); }));
     EXPECT_THAT(teamEvents(), ElementsAre(BombTaken, TeamScored));
+    EXPECT_THAT(quests(), testing::Contains(StandardQuestType::DeliverBombs));
     EXPECT_TRUE(ending().matchResults.isWinner(id(0)));
     EXPECT_EQ(score(0), 10);
     EXPECT_EQ(score(2), 3);
@@ -82,6 +88,8 @@ TEST_F(BombingRun, ABallDroppedByADashReturnsAfterItsFloorTime) {
 
 TEST_F(BombingRun, ATeleportDropsTheBallOnlyIfItsAbilitySaysSo) {
     startWithBall();
+    useAbility<CharacterAbilityGhost>(false);
+    EXPECT_EQ(countItems("ball_item"), 0);
     useAbility<CharacterAbilityTeleport>(false);
     EXPECT_EQ(ball().state, BallState::PickedUp);
     useAbility<CharacterAbilityTeleport>(true);
@@ -130,6 +138,7 @@ TEST_F(CaptureTheFlag, ADeliveryWaitsUntilTheOwnFlagIsHome) {
     place(2, {flag(Team::A).position.x, 0});
     ASSERT_TRUE(stepUntil([&] { return hasEnded(); }));
     EXPECT_THAT(teamEvents(), ElementsAre(FlagTaken, FlagTaken, FlagReturned, TeamScored));
+    EXPECT_THAT(quests(), testing::IsSupersetOf({StandardQuestType::ReturnFlags, StandardQuestType::DeliverFlags}));
     EXPECT_EQ(ending().matchResults.teamA.score, 1);
     EXPECT_EQ(score(0), 1 + 10);
     EXPECT_EQ(score(2), 4 + 3);
@@ -145,6 +154,7 @@ TEST_F(CaptureTheFlag, ADroppedFlagGoesHomeByItself) {
     startWithFlag();
     walkTo(0, 10);
     useAbility<CharacterAbilityGhost>(false);
+    useAbility<CharacterAbilityTeleport>(false);
     EXPECT_EQ(flag(Team::B).flagOwner, FlagOwner::Character);
     useAbility<CharacterAbilityGhost>(true);
     place(0, {-10, 0});

@@ -1,4 +1,5 @@
 #include "sim/data/map/collider_data.h"
+#include "sim/state/signals/signals.h"
 #include "sim/support/scenario.h"
 
 namespace detrix {
@@ -78,6 +79,22 @@ TEST_F(Movement, StandsStillWalksAtFullSpeedTurnsAndStops) {
     step(30);
     EXPECT_NEAR(x(), braking, 0.7);
     EXPECT_TRUE(actions().empty());
+}
+
+TEST_F(Movement, TechnologiesWalkFasterAndJumpHigher) {
+    TechnologyValues& technologies = addPlayer({-10, 0}).technologies;
+    technologies.moveSpeedMultiplierChange = Percentage{0.25_fp};
+    technologies.jumpHeightMultiplierChange = Percentage{0.5_fp};
+    startAt({0, 0});
+    controls(0).move = controls(1).move = MovementType::Right;
+    step(6);
+    EXPECT_NEAR(character(0).dynamicBody.velocity.x.asFloat(), 10, 0.25);
+    EXPECT_NEAR(character(1).dynamicBody.velocity.x.asFloat(), 8, 0.2);
+
+    controls(0).jump = controls(1).jump = true;
+    step();
+    EXPECT_EQ(character(0).dynamicBody.velocity.y, physics.jump.velocityY * 1.5_fp);
+    EXPECT_EQ(character(1).dynamicBody.velocity.y, physics.jump.velocityY);
 }
 
 TEST_F(Movement, AimAndFacingMovesTurnWithoutWalkingAndAStunStopsAll) {
@@ -208,6 +225,9 @@ TEST_F(Movement, HangsOnAMarkedLedgeWhilePushingAndJumpsOntoIt) {
     EXPECT_EQ(fallPast(5.5_fp, MovementType::Left), LedgeState::None);
     ASSERT_EQ(fallPast(0.5_fp, MovementType::Right), LedgeState::Right);
     EXPECT_NEAR(feet(), 4, 0.05);
+    // As a launch pad or a blow does before its push.
+    f().Signals().BeforeImpulse(character(), character().dynamicBody);
+    EXPECT_EQ(character().ledgeState, LedgeState::None);
     controls().move = MovementType::Still;
     step(10);
     EXPECT_LT(feet(), 3);
@@ -217,6 +237,14 @@ TEST_F(Movement, HangsOnAMarkedLedgeWhilePushingAndJumpsOntoIt) {
     ASSERT_TRUE(lands());
     step(2);
     EXPECT_NEAR(feet(), 6, 0.3);
+
+    // Turning away from the ledge to jump is no push off its wall.
+    controls().jump = false;
+    ASSERT_EQ(fallPast(0.5_fp, MovementType::Right), LedgeState::Right);
+    clearEvents();
+    controls().move = MovementType::Left;
+    tap(0, &Controls::jump);
+    EXPECT_THAT(actions(), testing::Not(testing::Contains(WallJump)));
 }
 
 TEST_F(Movement, HangsUnderAOneWayPlatformUntilDownIsPressed) {
@@ -317,6 +345,15 @@ TEST_F(ZipLine, IsNotGrabbedFromBelowAndIsLeftByJumpingOrDropping) {
     jumpDown();
     EXPECT_FALSE(rides());
     EXPECT_THAT(actions(), ElementsAre(AirJump));
+
+    // Down alone lets go of it, and so does a shock.
+    ASSERT_TRUE(grabs());
+    tap(0, &Controls::down);
+    EXPECT_FALSE(rides());
+    ASSERT_TRUE(grabs());
+    character().shockEffectData.shockedUntilFrame = f().NumberGame() + 60;
+    step();
+    EXPECT_FALSE(rides());
 }
 
 TEST_F(Movement, ABeltCarriesAStandingCharacter) {

@@ -1,6 +1,8 @@
 #include "sim/data/assets/item_data.h"
 #include "sim/data/assets/randomness_tables.h"
+#include "sim/state/events/event_handlers.h"
 #include "sim/support/scenario.h"
+#include "sim/systems/detrix_game.h"
 #include "sim/systems/items/item_system.h"
 
 namespace detrix {
@@ -101,6 +103,8 @@ TEST_F(Items, APlayerTakesAWeaponWithTheButtonAndThenOnlyItsAmmunition) {
     EXPECT_FALSE(holdsRifle());
     tap(0, &Controls::pickUpWeapon);
     ASSERT_TRUE(holdsRifle());
+    ASSERT_EQ(events<EventCharacterWeaponEvent>().size(), 1u);
+    EXPECT_EQ(events<EventCharacterWeaponEvent>()[0].type, WeaponEventType::PickedUp);
     EXPECT_EQ(character().inventory.ranged.ammoInClip, 10);
 
     const ItemOptions loaded{.ammo = 20, .lockPosition = true};
@@ -147,6 +151,17 @@ TEST_F(Items, AreThrownUpwardAndTimeOut) {
     EXPECT_NEAR(f().GetItem(coin)->transform2D.position.y.asFloat(), 0.25, 0.05);
     step();
     EXPECT_FALSE(f().ItemExists(coin));
+}
+
+TEST_F(Items, AViewBuiltLaterHearsOfTheItemsThatLie) {
+    start();
+    const EntityRefItem coin = put("coin", faraway);
+    step();
+    std::vector<EntityRefItem> heard;
+    const EventHandler handler =
+        OnRaised<EventItemSpawned>([&](const EventItemSpawned& event) { heard.push_back(event.spawned); });
+    game().GameControllerInited(*game().Frames().Verified);
+    EXPECT_THAT(heard, testing::ElementsAre(coin));
 }
 
 TEST_F(Items, TheOldestCoinGivesItsSlotToANewItemForGood) {

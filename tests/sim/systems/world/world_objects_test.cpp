@@ -12,7 +12,7 @@ protected:
     World() {
         addAssets(R"(
             belt: {type: ConveyorBeltData, Settings: {speed: 3}}
-            no_gravity: {type: AreaEffectorData, Settings: {affectsCharacters: false, gravityAddition: -1, linearDrag: 3}}
+            no_gravity: {type: AreaEffectorData, Settings: {affectsCharacters: false, gravityAddition: -1, linearDrag: 3, angularDrag: 3}}
             fan: {type: FanZoneData, Settings: {forceAtStart: 120, forceAtEnd: 0}}
             gale: {type: FanZoneData, Settings: {forceAtStart: 120, forceAtEnd: 0, ignoreMass: true}}
             characters_only: {type: OneWayPlatformData, Settings: {existsForEnvironment: false}}
@@ -193,8 +193,10 @@ TEST_F(World, BeltsEffectorsAndFansActOnBodies) {
     addCrate({30, 15});
     start();
     body(1).dynamicBody.velocity = {3, 0};
+    body(1).dynamicBody.angularVelocity = 2;
     place(0, {8, 10});
     step(60);
+    EXPECT_NEAR(body(1).dynamicBody.angularVelocity.asFloat(), 0, 0.01);
 
     EXPECT_NEAR(body(0).dynamicBody.velocity.x.asFloat(), 3, 0.01);
     EXPECT_LT(distance(body(1).transform2D.position, {11, 10}), 0.2_fp);
@@ -244,6 +246,9 @@ TEST_F(World, EachPressOfUpMakesOneTripThroughAPairOfTeleports) {
 }
 
 TEST_F(World, LeavingThePlayAreaKillsCharactersAndBuiltTurrets) {
+    // The area of the match's team size, and a blow that takes the whole of a large health.
+    edit(modes.deathmatch)._3 = edit(modes.deathmatch)._4 = MapSize{.extents = {100, 100}};
+    hero.health._max = 900;
     start();
     place(0, {200, 0});
     f().Signals().InstantiateGameBody(asset<GameBodyReference>("drone"), FPVector2{0, 210}, character().entityRef(),
@@ -350,6 +355,14 @@ INSTANTIATE_TEST_SUITE_P(, Joints,
                          testing::Values(JointType::Revolute, JointType::RevoluteWeak, JointType::Distance,
                                          JointType::DistanceLockedRotation));
 
+TEST_F(World, ARopeDoesNotPushABodyHeldInPlace) {
+    addJointed({10, 20}, {0, 1}, JointType::Distance).mass = 0;
+    start();
+    body().transform2D.position.y -= 1;
+    step(5);
+    EXPECT_EQ(body().dynamicBody.velocity, FPVector2::zero);
+}
+
 TEST_F(World, AngleLimitsDriveABodyBackOrBounceIt) {
     addJointed({10, 20}, {}, JointType::Revolute).jointAngleLimitsOption = some(AngleLimits{.strength = 2});
     addJointed({20, 20}, {}, JointType::Revolute).jointAngleLimitsOption =
@@ -435,6 +448,13 @@ TEST_F(Triggers, DoNothingWhileSwitchedOff) {
     f().Global().staticColliderEnabled.Set(collider);
     step();
     EXPECT_EQ(count(left), 1);
+}
+
+TEST_F(Triggers, CanLeaveCharactersAlone) {
+    addSwitch(No);
+    startWithBodies();
+    visit(0, 2);
+    EXPECT_EQ(count(entered), 0);
 }
 
 TEST_F(Triggers, ChooseBetweenBotsAndBodiesByTag) {
