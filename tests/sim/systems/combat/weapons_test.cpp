@@ -61,11 +61,28 @@ INSTANTIATE_TEST_SUITE_P(, WeaponPacing,
                                          Pacing{"NoPause", true, 0, 0, 0, 0, "###.", "!!!."},
                                          Pacing{"OneShotForEachPress", false, 0, 0, 0, 0, "#####.#", "!.....!"},
                                          Pacing{"PressAsCoolDownEnds", false, 0, 0, 4, 0, "#..#.#", "!....!"},
+                                         Pacing{"ShortestCoolDown", false, 0, 0, 1, 0, "#.#.#", "!...!"},
                                          Pacing{"WarmUp", true, 6, 4, 0, 0, "######", "...!.!"},
                                          Pacing{"CancelledWarmUp", true, 6, 4, 0, 0, "##.####", "......!"},
                                          Pacing{"ReleasedInPause", true, 0, 4, 4, 0, "#..####", "!.....!"},
                                          Pacing{"FasterReload", true, 8, 8, 0, 0.5_fp, "#####", "..!.!"}),
                          [](const auto& info) { return info.param.name; });
+
+TEST_F(Weapons, EachWaitIsAnnounced) {
+    asset<InstantRayAttackData>("pistol_ray").damage = IntRange(0);
+    pistol.automatic = true;
+    pistol._warmUp.time = Duration(6);
+    pistol._betweenAttacks.time = Duration(4);
+    start();
+    clearEvents();
+    controls().ranged = true;
+    step(6);
+    std::vector<WaitType> waits;
+    for (const EventCharacterWeaponWait& wait : events<EventCharacterWeaponWait>()) waits.push_back(wait.type);
+    ASSERT_GE(waits.size(), 2u);
+    EXPECT_EQ(waits[0], WaitType::BeforeAttacks);
+    EXPECT_EQ(waits[1], WaitType::BetweenAttacks);
+}
 
 TEST_F(Weapons, OverheatedWeaponWaitsUntilItIsCold) {
     pistol._betweenAttacks.time = Duration(0);
