@@ -33,6 +33,9 @@ TEST_F(BotCombat, TheTargetIsTheClosestEnemyInRangeAndInSight) {
     EXPECT_EQ(target.get().maybeCharacter, &character(4));
     cfg.shootingRange = 7;
     EXPECT_TRUE(shootingTarget().isNone());
+    cfg.shootingRange = 8;
+    ASSERT_TRUE(shootingTarget()) << "an enemy at the range itself is in range";
+    EXPECT_EQ(shootingTarget().get().maybeCharacter, &character(4));
 }
 
 // An enemy that cannot be targeted, still spawning, a ghost inside its host or invisible, is passed over for the next
@@ -160,6 +163,39 @@ INSTANTIATE_TEST_SUITE_P(
                                 10, 7},
                     AbilityCase{"FireWeapon", "weapon: pistol", 11, 9}),
     [](const auto& each) { return std::string(each.param.kind); });
+
+TEST_F(BotCombat, AWeaponAbilityIsFiredOnlyAtATargetBeyondItsLeastDistance) {
+    addAssets("power: {type: CharacterAbilityFireWeapon, Settings: {weapon: pistol}}");
+    hero.ability = &asset<CharacterAbility>("power");
+    cfg.tryToUseAbilityChance = Percentage{1};
+    cfg.tryToUseAbilityEvery = cfg.tryToUseAbilityFireWeaponEveryXFrames = {10, 10};
+    cfg.shootingRange = 10;
+    cfg.minDistanceFromTargetToFireWeapon = 5;
+    pistol.projectiles = IntRange(0);
+    addPlayer({3, 0});
+    addBot();
+    start();
+    const auto pressed = [&] { return input().ability.isDown(); };
+    EXPECT_FALSE(stepUntil(pressed, 20));
+    place(0, {7, 0});
+    EXPECT_TRUE(stepUntil(pressed, 20));
+}
+
+// A carrier that does not score lobs the ball away at once; one that scores keeps it.
+TEST_F(BotCombat, ABallCarrierThatDoesNotScoreThrowsTheBallAway) {
+    addPlayer({-30, 0}, Team::A);
+    addBot({0, 0}, Team::B);
+    start(GameMode::BombingRun);
+    cfg.scorePoints = true;
+    ASSERT_TRUE(stepUntil([&] { return character(1).hasBrBomb(f()); }, 60));
+    step(3);
+    EXPECT_FALSE(input().ranged.isDown());
+    cfg.scorePoints = false;
+    step();
+    EXPECT_TRUE(input().ranged.isDown());
+    EXPECT_EQ(input().aim, Input::packAim(0.5_fp));
+    EXPECT_EQ(input().targetingDirection(), TargetingDirection::Default);
+}
 
 TEST_F(BotCombat, AGhostEntersAWoundedTeammateAndLeavesItHealed) {
     addAssets(R"(
