@@ -524,6 +524,21 @@ TEST(BotWaypoints, ConnectionsAreNumberedInNodeOrderAndPaired) {
     EXPECT_THROW(graph.node(2).findConnectionOrThrow(0), Exception);
 }
 
+// What a bot asset leaves out: an aim of up to 30 degrees off, on target within 15, a range of 5.
+TEST(BotStuff, ANewRecordHoldsTheDefaultAimRangeAndAbilityTimings) {
+    const BotStuff bot;
+    EXPECT_EQ(bot.maxBadAim, Rotation::degrees(30));
+    EXPECT_EQ(bot.badAimRecalculate, Duration(30));
+    EXPECT_EQ(bot.targetAngleRange, Rotation::degrees(15));
+    EXPECT_EQ(bot.sqrShootingRange(), 25);
+    EXPECT_EQ(bot.firstJumpDelay, DurationRange(5, 15));
+    EXPECT_EQ(bot.secondJumpDelay, DurationRange(10, 20));
+    EXPECT_EQ(bot.tryToUseAbilityEvery, DurationRange(180, 200));
+    EXPECT_EQ(bot.tryToUseAbilityChance, Percentage{0.75_fp});
+    EXPECT_EQ(bot.conquest.priorityTakeUnclaimed, FP(9) * 2 / 10);
+    EXPECT_EQ(bot.tactical.harvest.timeBeforeSpawnToTreatSpawnPointAsToken, Duration(300));
+}
+
 TEST(MoveTo, FlattensToFiftyWeightsInFieldOrder) {
     std::vector<FP> weights;
     for (int i = 0; i < 50; ++i) weights.push_back(i);

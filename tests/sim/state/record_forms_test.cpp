@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gmock/gmock.h>
 
 #include "sim/state/entities/entity_slots.h"
@@ -75,6 +77,15 @@ TEST(RecordStream, AUnionWritesEveryView) {
     expectStream(ItemSourceReference::itemSpawner(5), {{1, 32}, {5, 32}, {5, 32}, {0, 32}, {0, 32}});
     expectStream(BotMovementTarget(EntityRef{3, 0, EntityTypes::Mob}),
                  {{1, 1}, {3, 64}, {9, 64}, {3, 32}, {0, 32}, {9, 32}});
+}
+
+TEST(RecordUnion, APlaceAndAnEntityNeverCompareEqualThoughTheirBytesMatch) {
+    const EntityRef mob{3, 0, EntityTypes::Mob};
+    const BotMovementTarget entity(mob);
+    const BotMovementTarget place(FPVector2(FP::fromRaw(3), FP::fromRaw(9)));
+    ASSERT_EQ(std::memcmp(&entity.union_, &place.union_, sizeof place.union_), 0);
+    EXPECT_FALSE(entity == place);
+    EXPECT_TRUE(entity == BotMovementTarget(mob));
 }
 
 TEST(RecordStream, Widths) {
