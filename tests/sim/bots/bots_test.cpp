@@ -35,6 +35,13 @@ TEST(PriorityQueue, EqualElementsLeaveInTheHeapsOwnOrder) {
     EXPECT_ANY_THROW(queue.Dequeue());
 }
 
+TEST(PriorityQueue, ReadsAsItsHeapInOrderAndItsCount) {
+    PriorityQueue<int> queue;
+    EXPECT_EQ(queue.ToString(), "count = 0");
+    for (const int each : {5, 3}) queue.Enqueue(each);
+    EXPECT_EQ(queue.ToString(), "3 5 count = 2");
+}
+
 TEST_F(Bots, APathAvoidsEnemiesAndBlockedWaysUnlessThereIsNoOther) {
     addNodes({{-10, 1}, {0, 1}, {10, 1}, {0, 8}, {30, 1}, {40, 1}});
     for (const auto& [a, b] : {std::pair{0, 1}, {1, 2}, {0, 3}, {3, 2}}) connectBoth(a, b);
