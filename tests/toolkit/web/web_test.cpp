@@ -256,6 +256,29 @@ TEST_F(WebTest, ReportsTakeTrackedEntriesAtTheirLevelAndTheCollectorKeepsEachTex
     EXPECT_THAT(collector.events()[1], testing::EndsWith(" LogEvent(level: ERROR, entry: third)"));
 }
 
+TEST_F(WebTest, TheEnginesOwnLinesAreReportedOnceAfterTheNextDrainWithTheirStackFromWarningsUp) {
+    std::vector<std::string> warnings, everything;
+    const auto noted = [](std::vector<std::string>& into) {
+        return [&into](const LogEvent& event) {
+            into.push_back(format("{0} {1} {2}", event.level, event.entry.message, event.entry.backtrace.isSome()));
+        };
+    };
+    ErrorReporter::registerDefault(noted(warnings), tracker, LogLevel::WARN);
+    ErrorReporter::registerDefault(noted(everything), tracker, LogLevel::VERBOSE);
+    Log::d().setLevel(LogLevel::INFO);
+    Log::d().warn("loud");
+    Debug::logError("from the engine");
+    Debug::log("an engine line");
+    Debug::logWarning("an engine warning");
+    EXPECT_THAT(warnings, ElementsAre("WARN loud False")) << "the engine's lines wait for the main thread's queue";
+    step();
+    EXPECT_THAT(warnings, ElementsAre("WARN loud False", "ERROR from the engine True", "WARN an engine warning True"));
+    EXPECT_THAT(everything, ElementsAre("WARN loud False", "ERROR from the engine True", "INFO an engine line False",
+                                        "WARN an engine warning True"));
+    EXPECT_THAT(takeErrors(), ElementsAre("from the engine"));
+    EXPECT_THAT(takeWarnings(), ElementsAre(HasSubstr("loud"), "an engine warning"));
+}
+
 TEST(QueryString, SurvivesARoundTripAndBrokenEscapes) {
     const LogFields pairs{{"a b", "ü&="}, {"", "+"}};
     EXPECT_EQ(QueryString::build(pairs).queryString(), "a%20b=%C3%BC%26%3D&=%2B");
