@@ -215,9 +215,11 @@ TEST_F(WebTest, AConfigurationFetchNamesTheCheckThatFailed) {
 TEST_F(WebTest, AnErrorIsReportedOnceAndTheSecretKeyReachesNoLog) {
     std::mutex lock;
     std::vector<std::string> bodies;
+    std::string auth;
     const LoopbackServer service([&](const LoopbackServer::Request& request) {
         const std::scoped_lock held(lock);
         bodies.push_back(request.path + request.body);
+        auth = net::findHeader(request.headers, "X-Sentry-Auth").getOrElse("");
         return LoopbackServer::Reply{500};
     });
     const auto dsn = SentryAPI::DSN::fromDSN(some("http://pub:hunter2@" + service.url("/7").substr(7))).rightOrThrow();
@@ -237,6 +239,53 @@ TEST_F(WebTest, AnErrorIsReportedOnceAndTheSecretKeyReachesNoLog) {
     takeErrors();
     const std::scoped_lock held(lock);
     EXPECT_THAT(bodies, testing::ElementsAre(testing::StartsWith(R"(/api/7/store/{"message":"boom","level":"error")")));
+    EXPECT_THAT(auth, testing::MatchesRegex("Sentry sentry_version=7, sentry_client=raven-kestrum-vrklib/HEAD, "
+                                            "sentry_timestamp=[0-9]+, sentry_key=pub, sentry_secret=hunter2"));
+}
+
+TEST(SentryAPI, ADsnNamesItsStoreAndKeysOrSaysWhatIsMissing) {
+    const auto dsn = SentryAPI::DSN::fromDSN(some(std::string(" https://pub:sec@errors.example/42 "))).rightOrThrow();
+    EXPECT_EQ(dsn.projectId, "42");
+    EXPECT_EQ(dsn.reportingUrl.host(), "errors.example");
+    EXPECT_EQ(dsn.reportingUrl.port(), 443);
+    EXPECT_EQ(dsn.reportingUrl.path(), "/api/42/store/");
+    EXPECT_EQ(dsn.keys.publicKey + " " + dsn.keys.secretKey, "pub sec");
+    const std::pair<Option<std::string>, std::string> refused[] = {
+        {None, "dsn is null!"},
+        {some(std::string(" ")), "dsn is empty!"},
+        {some(std::string("https://errors.example/42")), "user info in dsn 'https://errors.example/42' is empty!"},
+        {some(std::string("https://pub@errors.example/42")),
+         "user info in dsn 'https://pub@errors.example/42' is does not have secret key!"},
+    };
+    for (const auto& [text, expected] : refused) EXPECT_EQ(SentryAPI::DSN::fromDSN(text).leftOrThrow(), expected);
+}
+
+TEST_F(WebTest, AReportCarriesItsLevelTagsExtrasAndFramesOutermostFirst) {
+    const LogEntry entry{"m",
+                         {{"empty", ""}, {"long", std::string(250, 'x')}},
+                         {{"note", ""}},
+                         true,
+                         Backtrace::parseKestrumBacktrace("inner (at a.cpp:3)\nouter")};
+    const auto report = [&](LogLevel level) {
+        return SentryRESTAPI::message({"pub", "sec"}, {}, LogEvent{level, entry});
+    };
+    const auto member = [](const SentryRESTAPI::Message& message, std::string_view key) {
+        return Json::Serialize(*message.jsonDict.find(key));
+    };
+    const auto debug = report(LogLevel::DEBUG);
+    EXPECT_EQ(member(debug, "level"), R"("info")");
+    EXPECT_EQ(member(report(LogLevel::WARN), "level"), R"("warning")");
+    EXPECT_EQ(Json::Serialize(*debug.jsonDict.find("tags")->asObject()->find("empty")), R"("-")");
+    EXPECT_EQ(Json::Serialize(*debug.jsonDict.find("tags")->asObject()->find("long")),
+              '"' + std::string(200, 'x') + '"');
+    EXPECT_EQ(member(debug, "extra"), R"({"note":"-"})");
+    EXPECT_EQ(member(debug, "fingerprint"), R"(["{{ default }}","m"])");
+    EXPECT_EQ(member(debug, "stacktrace"), R"({"frames":[{"function":"outer","in_app":true},)"
+                                           R"({"function":"inner","in_app":true,"lineno":3,"filename":"a.cpp"}]})");
+    EXPECT_THAT(debug.json(),
+                testing::MatchesRegex(R"(\{"message":"m",.*,"event_id":"[0-9a-f]{32}",)"
+                                      R"("timestamp":"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}"\})"));
+    EXPECT_EQ(debug.jsonWithoutTimestamps(), report(LogLevel::DEBUG).jsonWithoutTimestamps());
 }
 
 TEST_F(WebTest, ReportsTakeTrackedEntriesAtTheirLevelAndTheCollectorKeepsEachTextOnce) {
