@@ -74,6 +74,36 @@ TEST_F(Nodes, APoolHandsBackItsNewestItemAndReportsADestroyedOne) {
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("is destroyed in SceneNodePool 'sparks'!")));
 }
 
+TEST_F(Nodes, APoolLendsAWokenUnrotatedItemAndItsDisposalTakesTheRootAlong) {
+    using Pool = SceneNodePool<Handle<SceneNode>>;
+    int made = 0;
+    const auto create = [&] { return ++made, SceneNode::create("Dot"); };
+    const auto pool = Pool::a(Pool::Init::withReparenting(
+        "dots", create, [&](const auto&) { note("wake"); }, [&](const auto&) { note("sleep"); }));
+    pool->release(pool->borrow());
+    const auto item = pool->borrow();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(heard(), "wake sleep wake");
+    item->transform().setEulerAngles({0, 0, 90});
+    pool->release(item);
+    EXPECT_EQ(pool->borrow(), item);
+    EXPECT_TRUE(item->transform().rotation() == Quaternion::identity);
+    pool->release(item);
+    const Handle<SceneNode> root = item->parent();
+    pool->dispose([&](const Handle<SceneNode>&) { note("disposed"); });
+    step();
+    EXPECT_EQ(heard(), "sleep wake sleep disposed");
+    EXPECT_FALSE(root);
+    EXPECT_FALSE(item) << "a free item goes with the root";
+
+    int pools = 0;
+    DictionarySceneNodePool<int, Handle<SceneNode>> byKey(
+        [&](int) { return ++pools, Pool::a(Pool::Init::noReparenting("keyed", create), 2); });
+    EXPECT_EQ(&byKey.get(1), &byKey.get(1));
+    EXPECT_EQ(pools, 1);
+    EXPECT_EQ(made, 3) << "a pool makes its first items at once";
+}
+
 TEST_F(Nodes, ABoundListShowsItsElementsInOrderAndLetsGoWithItsTracker) {
     const Handle<SceneNode> list = spawn("children: {Row: {SpriteRenderer: }}");
     const RxRef<std::string> letters("abc");
