@@ -339,12 +339,19 @@ TEST(QueryString, SurvivesARoundTripAndBrokenEscapes) {
 
 TEST(ConfigU, ReadsRangesAndColours) {
     const Config cfg =
-        Config::parseJson(R"({"r": {"lower": 5, "upper": 1}, "half": {"upper": 1}, "c": "#ff0000", "bad": "#f"})")
+        Config::parseJson(
+            R"({"r": {"lower": 5, "upper": 1}, "u": {"lower": 1, "upper": 2}, "half": {"upper": 1}, "c": "#ff0000", "bad": "#f"})")
             .rightOrThrow();
     EXPECT_EQ(IConfigExtsU::getIRange(cfg, "r"), Range(5, 1));
-    EXPECT_EQ(
-        ConfigLookupErrorExts::toLogEntry(IConfigExtsU::eitherFRange(cfg, "half").leftOrThrow(), "No range").message,
-        "No range: KEY_NOT_FOUND");
+    EXPECT_EQ(IConfigExtsU::getURange(cfg, "u"), URange(1, 2));
+    const auto missing = IConfigExtsU::eitherFRange(cfg, "half").leftOrThrow();
+    ASSERT_FALSE(missing.extras.empty());
+    const LogEntry entry = ConfigLookupErrorExts::toLogEntry(missing, "No range", {{"from", "test"}});
+    EXPECT_EQ(entry.message, "No range: KEY_NOT_FOUND");
+    LogFields expected;
+    for (const auto& [key, value] : missing.extras) expected.push_back({key, value});
+    expected.push_back({"from", "test"});
+    EXPECT_EQ(entry.extras, expected);
     EXPECT_EQ(cfg.get("c", ConfigU::colorParser()), Color(1, 0, 0, 1));
     EXPECT_FALSE(cfg.optGet("bad", ConfigU::colorParser()));
 }
