@@ -119,6 +119,11 @@ TEST_F(WebTest, APictureIsSharedEvenWhenItsFirstUserLetsGoAtOnce) {
     EXPECT_FALSE(texture);
     await(load()).rightOrThrow()->Dispose();
     EXPECT_EQ(requests, 2);
+
+    // A failed download is not kept: the next caller tries again.
+    const Url refused(server.url("/404"));
+    EXPECT_TRUE(await(ImageDownloader::instance().loadImage(refused)).isLeft());
+    EXPECT_TRUE(await(ImageDownloader::instance().loadImage(refused)).isLeft()) << "a new download, so still pending";
 }
 
 TEST_F(WebTest, ABodyIsDownloadedIntoMemoryAndARefusalIsOneEntry) {
@@ -335,6 +340,8 @@ TEST(QueryString, SurvivesARoundTripAndBrokenEscapes) {
                 testing::ElementsAreArray(pairs));
     EXPECT_THAT(QueryString::parseKV("a+%zz&b=%4").items(),
                 testing::ElementsAreArray(LogFields{{"a+%zz", ""}, {"b", "%4"}}));
+    EXPECT_THAT(QueryString::parseKV("a=1&&k=v=w").items(),
+                testing::ElementsAreArray(LogFields{{"a", "1"}, {"", ""}, {"k", "v=w"}}));
 }
 
 TEST(ConfigU, ReadsRangesAndColours) {
