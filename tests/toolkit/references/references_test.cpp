@@ -92,6 +92,13 @@ TEST_F(References, AResourceReferenceGivesItsSprite) {
     Resources::addFile("refs/dot", "{type: SpriteResourceReference, _reference: art/dot}");
     const auto loaded = ResourceReference<Sprite>::load(PathStr("refs/dot"));
     EXPECT_EQ(loaded.rightValue(), some(Resources::require<Sprite>("art/dot")));
+    const auto pointer = ResourceLoader::load<ResourceReference<Sprite>>(PathStr("refs/dot")).rightOrThrow();
+    ResourceReference<Sprite>::getReferenceFromResource(pointer);
+    step();
+    EXPECT_FALSE(pointer) << "the pointing asset is let go once followed";
+    const ErrorMsg missing = ResourceLoader::load<Sprite>(PathStr("refs/none")).leftOrThrow();
+    EXPECT_THAT(missing.s, testing::MatchesRegex("Resource of type .*Sprite not found at: refs/none"));
+    EXPECT_TRUE(missing.reportToErrorTracking);
 }
 
 TEST_F(References, StatesApplyEitherWay) {
