@@ -88,6 +88,7 @@ TEST_F(Android, ValuesComeBackFromJava) {
     EXPECT_EQ(toText(activity.getIntent().getData()), "Some(stravelle://replay)");
     EXPECT_EQ(AccountManager::getGoogleAccounts().size(), 1);
     EXPECT_EQ(AndroidActivity::versionName(), java.device.versionName);
+    EXPECT_EQ(AndroidActivity::rateURL(), "market://details?id=" + java.device.packageName);
     EXPECT_EQ(Settings::Secure::getAndroidId(), java.device.deviceId);
     EXPECT_EQ(Environment::getExternalStoragePublicDirectoryDownloads().getPath(), "/sdcard/Download");
     EXPECT_EQ(AdvertisingIdClient().getAdvertisingIdInfoForCurrentActivity().unsafeGet().id, java.device.advertisingId);
@@ -111,6 +112,8 @@ TEST_F(Android, PackagesAreListedAndOpenedOrSayWhyNot) {
     const AndroidPlatformPackageManager apps;
     EXPECT_THAT(std::vector(apps.packageNames().begin(), apps.packageNames().end()), ElementsAre("a.service", "b.app"));
     EXPECT_EQ(apps.openApp("b.app"), None);
+    EXPECT_TRUE(apps.hasAppInstalled("b.app"));
+    EXPECT_FALSE(apps.hasAppInstalled("c.app"));
     EXPECT_EQ(apps.openApp("a.service").get().s, "Unknown bundle identifier 'a.service'");
     throwFrom("android.content.Context", "startActivity");
     EXPECT_THAT(apps.openApp("b.app").get().s, testing::StartsWith("Error while launching app 'b.app': "));
