@@ -225,8 +225,12 @@ TEST_F(Android, WorkRunsOnJavaThreadsAndItsResultsReachTheMainThread) {
     for (const char* event : {"bar True", "country Right(Some(se))", "video starts", "video ends", "clicked"}) {
         EXPECT_THAT(all, HasSubstr(event));
     }
-    EXPECT_THAT(java.takeRecord(),
+    const auto record = java.takeRecord();
+    EXPECT_THAT(record,
                 IsSupersetOf({"android.view.View.setSystemUiVisibility(4358)", "android.app.AlertDialog.cancel()"}));
+    EXPECT_THAT(record,
+                testing::Contains(testing::StartsWith(
+                    R"(com.quillmoor.vrklib.video_player.VideoPlayerBridge.playFromStreamingAssets("a.mp4", "u", )")));
 }
 
 TEST_F(Android, TheSustainedPerformanceModeIsTheWindowsAndIsLeftAloneOffAndroid) {
@@ -281,6 +285,14 @@ TEST(FirebaseEvent, ListsEveryBrokenRule) {
         FirebaseEvent::param('a' + tooLong.substr(2) + 'z', FirebaseEvent::Trim::KeepRightSide).unsafeGetA().back(),
         'z');
     EXPECT_TRUE(FirebaseUserId::create(some(tooLong)).isLeft());
+    EXPECT_THAT(FirebaseEvent::a("firebase_x").leftOrThrow(),
+                ElementsAre("Event name can't start with 'firebase_': 'firebase_x'"));
+    FirebaseEvent::Params most;
+    for (int i = 0; i < FirebaseEvent::MAX_PARAM_COUNT; ++i) most.add("p" + toText(i), 1.0);
+    EXPECT_TRUE(FirebaseEvent::a("most", most).isRight());
+    most.add("over", 1.0);
+    EXPECT_THAT(FirebaseEvent::a("most", most).leftOrThrow(),
+                ElementsAre(testing::StartsWith("Event 'most' has more than 25 parameters: p0, p1, ")));
 }
 
 } // namespace
