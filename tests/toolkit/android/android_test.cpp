@@ -66,6 +66,7 @@ TEST_F(Android, WrappersMakeTheirCallsWithTheRightWidths) {
         FirebaseEvent::a("won", {{"kills", FirebaseEvent::param(std::int64_t{7})}}).rightOrThrow());
     util::Log::println(util::Log::fromLoggerLevel(Log::Level::WARN), "tag", "text");
     (void)StackTraceElementExts::asAndroid({"a::b (int)"});
+    VRKBridge::sharePNG("shot.png", "Title", "Look");
 
     EXPECT_THAT(java.takeRecord(), IsSupersetOf({
                                        "android.os.Vibrator.vibrate(40L)",
@@ -79,6 +80,7 @@ TEST_F(Android, WrappersMakeTheirCallsWithTheRightWidths) {
                                        R"(android.os.Bundle.putLong("kills", 7L))",
                                        R"(android.util.Log.println(5, "tag", "text"))",
                                        R"(java.lang.StackTraceElement.<init>("a$$b$$int$", "_", null, -1))",
+                                       R"(com.quillmoor.vrklib.Bridge.sharePNG("shot.png", "Title", "Look"))",
                                    }));
 }
 
@@ -231,6 +233,11 @@ TEST_F(Android, WorkRunsOnJavaThreadsAndItsResultsReachTheMainThread) {
     EXPECT_THAT(record,
                 testing::Contains(testing::StartsWith(
                     R"(com.quillmoor.vrklib.video_player.VideoPlayerBridge.playFromStreamingAssets("a.mp4", "u", )")));
+
+    throwFrom("com.quillmoor.vrklib.Bridge", "countryCodeFromLastKnownLocation");
+    VRKBridge::countryCodeFromLastKnownLocation().onComplete(onMain("failed "));
+    settle();
+    EXPECT_THAT(heard(), HasSubstr("failed Left(Error in VRKBridge.countryCodeFromLastKnownLocation: "));
 }
 
 TEST_F(Android, TheSustainedPerformanceModeIsTheWindowsAndIsLeftAloneOffAndroid) {
