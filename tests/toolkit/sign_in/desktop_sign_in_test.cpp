@@ -45,7 +45,6 @@ protected:
     /// Where the provider sends the browser back to, with the state but no code yet.
     std::string redirect() { return visit(page_).second; }
 
-private:
     static LoopbackServer::Reply provide(const LoopbackServer::Request& request) {
         const auto field = [&](const char* name) { return request.parameter(name).getOrElse(""); };
         if (request.path == "/authorize") return {.body = field("redirect_uri") + "?state=" + field("state")};
@@ -55,6 +54,7 @@ private:
                 .body = field("code") == "tokenless" ? "{}" : "<html>"};
     }
 
+private:
     LoopbackServer provider_{provide};
     std::string page_;
 };
@@ -89,6 +89,25 @@ TEST_F(DesktopSignIn, EveryFailureEndsItAndClosesThePort) {
     }
     EXPECT_EQ(await(start({.firstPort = 2, .lastPort = 1})).leftOrThrow(), Status::Error);
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("No local port is free")));
+}
+
+TEST_F(DesktopSignIn, TheListenerTakesTheFirstFreePortAndASilentSignInEndsAsAnError) {
+    // ports of this test alone, apart from the others'
+    const LoopbackServer taken(provide, {.port = 51400});
+    const auto signIn = start({.firstPort = 51400});
+    const std::string back = redirect();
+    EXPECT_THAT(back, HasSubstr(":51401/"));
+    visit(back + "&code=");
+    EXPECT_EQ(await(signIn).leftOrThrow(), Status::InvalidAccount);
+    takeErrors();
+
+    const GoogleSignIn desktop{
+        std::make_shared<GoogleSignInImplStandalone>(SignInProvider{}, GoogleSignInConfiguration{"app"})};
+    EXPECT_EQ(await(desktop.vrkSignInSilently()).leftOrThrow(), Status::Error);
+    const auto cached = std::make_shared<phone::ScriptedSignIn>();
+    cached->outcomes.push_back(std::make_shared<phone::SignInProgress>(
+        phone::SignInProgress{.Status = Status::SuccessCached, .Result = {.UserId = "ada"}}));
+    EXPECT_EQ(await(GoogleSignIn{cached}.vrkSignIn()).rightOrThrow().UserId, "ada");
 }
 
 } // namespace
