@@ -104,7 +104,11 @@ TEST_F(Android, ValuesComeBackFromJava) {
 
     const auto filled = GCFreeHashMap::a(Dictionary<std::string, int>{{"k", 1}}, [](int n) { return Integer(n); });
     EXPECT_EQ(Binding(filled.map.put(lang::String("k"), Integer(2)).get()), Integer(1));
-    EXPECT_TRUE(Droid::ToArrayJava({Integer(1)}, "java/lang/Integer"));
+    const JavaObject integers = Droid::ToArrayJava({Integer(1), Integer(2)}, "java/lang/Integer");
+    const auto& array = StandInRuntime::instanceOf(integers);
+    ASSERT_EQ(array.items.size(), 2u);
+    EXPECT_EQ(Binding(array.items[0].as<JavaObject>()), Integer(1));
+    EXPECT_EQ(Binding(array.items[1].as<JavaObject>()), Integer(2));
     EXPECT_THROW(Droid::jc("no.Such"), JavaException);
 }
 
