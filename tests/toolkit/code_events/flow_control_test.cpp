@@ -140,6 +140,8 @@ children: {A: {CountingEvent: }, B: {CountingEvent: }, C: {CountingEvent: }})";
     EXPECT_EQ(first, picks(seeded));
     EXPECT_EQ(first.back() / 100 + first.back() / 10 % 10 + first.back() % 10, 12);
     EXPECT_GT(first.back() / 100, 0);
+    EXPECT_GT(first.back() / 10 % 10, 0);
+    EXPECT_GT(first.back() % 10, 0) << "the last element is drawn too";
 
     const auto empty = spawn("{SelectRandom: , EventBlock: {events: [.:SelectRandom]}}");
     EXPECT_THROW(empty->getComponent<SelectRandom>()->onEvent(), IndexOutOfRangeException);
@@ -159,6 +161,48 @@ children: {Counter: {CountingEvent: }})");
         counts.push_back(fired(root, "Counter"));
     }
     EXPECT_THAT(counts, ElementsAre(0, 1, 1, 2)) << "at 0.5, 1.6, 2.0 and 3.1 seconds";
+}
+
+TEST_F(CodeEvents_, TheCooldownFiresAtExactlyItsTimeAfterTheLastFiring) {
+    const auto root = spawn(R"(
+KestrumEventWithCooldown: {evt: [[Counter, count]]}
+children: {Counter: {CountingEvent: }})");
+    const auto cooldown = root->getComponent<KestrumEventWithCooldown>();
+    std::vector<int> counts;
+    for (const int steps : {5, 1, 5, 1}) {
+        step(steps, 0.25f);
+        cooldown->onEvent();
+        counts.push_back(fired(root, "Counter"));
+    }
+    EXPECT_THAT(counts, ElementsAre(0, 1, 1, 2)) << "at 1.25, 1.5, 2.75 and 3 seconds";
+}
+
+// Each firing draws its own delay between the two ends; the wait on the node itself ends with it.
+TEST_F(CodeEvents_, RandomDelaysFallBetweenTheirEndsAndEndWithTheirNodeOrOutliveIt) {
+    const auto root = spawn(R"(
+children:
+  Spread: {CodeEventRandomDelayed: {codeEvents: [Spreads], delaySecondsFrom: 0.2, delaySecondsTo: 0.4}}
+  Self: {CodeEventRandomDelayed: {codeEvents: [Selfs], delaySecondsFrom: 0.1, delaySecondsTo: 0.1}}
+  Away: {CodeEventRandomDelayed: {codeEvents: [Aways], delaySecondsFrom: 0.1, delaySecondsTo: 0.1, runOnSelf: false}}
+  Spreads: {CountingEvent: }
+  Selfs: {CountingEvent: }
+  Aways: {CountingEvent: })");
+    const auto spread = root->find("Spread")->getComponent<CodeEventRandomDelayed>();
+    for (int i = 0; i < 20; ++i) spread->onEvent();
+    for (const char* path : {"Self", "Away"}) root->find(path)->getComponent<CodeEventRandomDelayed>()->onEvent();
+    root->find("Self")->setActive(false);
+    root->find("Away")->setActive(false);
+    std::vector<int> byFrame;
+    for (int frame = 1; frame <= 25; ++frame) {
+        step(1, 0.02f);
+        byFrame.push_back(fired(root, "Spreads"));
+    }
+    EXPECT_EQ(byFrame[8], 0) << "none before 0.2 s";
+    EXPECT_GT(byFrame[15], 0);
+    EXPECT_LT(byFrame[15], 20) << "some after 0.3 s";
+    EXPECT_EQ(byFrame[21], 20) << "all by 0.42 s";
+    EXPECT_EQ(fired(root, "Selfs"), 0);
+    EXPECT_EQ(fired(root, "Aways"), 1);
 }
 
 TEST_F(CodeEvents_, EngineEventListsCallTheirActionsAndRefuseUnknownOnes) {
@@ -214,6 +258,8 @@ TEST_F(CodeEvents_, AHealthEventFiresOnItsSideOfTheThreshold) {
     event.codeEvents = {root->getComponent<CountingEvent>()};
     for (const float health : {50.f, 25.f, 10.f}) event.tryInvoke(health);
     EXPECT_EQ(root->getComponent<CountingEvent>()->fired, 1);
+    for (const auto& [health, valid] : {std::pair{29.f, true}, {30.f, true}, {31.f, false}})
+        EXPECT_EQ(event.isValid(health), valid) << health;
 
     event.onlyOnce = false;
     event.operator_ = HealthEvent::Operator::GreaterOrEqual;
