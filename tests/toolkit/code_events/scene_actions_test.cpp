@@ -3,9 +3,13 @@
 #include "code_events_fixture.h"
 #include "platform/engine/animation/animator.h"
 #include "platform/engine/particles/particle_system.h"
+#include "platform/engine/physics/collider.h"
+#include "platform/engine/physics/collider_2d.h"
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/system/vibration.h"
+#include "platform/engine/text/text.h"
+#include "platform/engine/ui/graphics/image.h"
 #include "toolkit/code_events/callback_code_event.h"
 #include "toolkit/code_events/transform_actions.h"
 #include "toolkit/tweens/serialization/fun_tween_manager.h"
@@ -26,7 +30,14 @@ protected:
 TEST_F(SceneActions, SimpleSettersChangeWhatTheySay) {
     const auto root = spawn(R"(
 children:
-  Lamp: {SpriteRenderer: {}, ParticleSystem: {loop: true, rate: 10}, Camera: }
+  Lamp: {SpriteRenderer: {}, ParticleSystem: {loop: true, rate: 10}, Camera: , BoxCollider2D: , Collider: ,
+         children: {Ember: {ParticleSystem: {loop: true, rate: 10}}}}
+  Label: {Text: , Image: }
+  Paint: {ImageSetColor: {image: "Label:Image", color: blue}}
+  Write: {SetGlyphorColor: {_text: Label, _color: [0, 1, 0, 1]}}
+  Solid: {EnableDisableCollider2D: {Collider: Lamp}}
+  Hollow: {EnableDisableCollider: {Collider: Lamp}}
+  Douse: {ParticleSystemStartStop: {ParticleSystem: Lamp}}
   Off: {EnableDisableSceneNode: {_sceneNode: Lamp}}
   Mute: {EnableDisableBehaviour: {Behaviour: "Lamp:Camera"}}
   Tag: {ChangeSceneNodeTag: {target: Lamp, _tag: Lit}}
@@ -41,7 +52,7 @@ children:
   Doom: {CodeEventDestroySceneNode: {objectToDestroy: Lamp}})");
     const auto lamp = root->find("Lamp");
     int buzzes = 0;
-    Vibration::onRequest().add([&] { ++buzzes; });
+    const auto listening = Vibration::onRequest().add([&] { ++buzzes; });
     for (const char* path : {"Mute", "Tag", "Order", "Layer", "Tint", "Stretch", "Sparks", "Heavy", "Place", "Buzz"})
         fire(root, path);
     const auto sprite = lamp->getComponent<SpriteRenderer>();
@@ -52,9 +63,19 @@ children:
     EXPECT_EQ(sprite->color, Color::red);
     EXPECT_EQ(sprite->material()->mainTextureScale, Vector2(2, 3));
     EXPECT_TRUE(lamp->getComponent<ParticleSystem>()->isPlaying());
+    EXPECT_TRUE(lamp->find("Ember")->getComponent<ParticleSystem>()->isPlaying()) << "with the systems below it";
+    fire(root, "Douse");
+    EXPECT_FALSE(lamp->getComponent<ParticleSystem>()->isPlaying());
+    EXPECT_FALSE(lamp->find("Ember")->getComponent<ParticleSystem>()->isPlaying());
+    for (const char* path : {"Paint", "Write", "Solid", "Hollow"}) fire(root, path);
+    EXPECT_EQ(root->find("Label")->getComponent<Image>()->color(), Color::blue);
+    EXPECT_EQ(root->find("Label")->getComponent<Text>()->color(), Color::green);
+    EXPECT_FALSE(lamp->getComponent<Collider2D>()->enabled());
+    EXPECT_FALSE(lamp->getComponent<Collider>()->enabled());
     EXPECT_FLOAT_EQ(lamp->getComponent<ParticleSystem>()->gravity, 2 * 9.81f);
     EXPECT_EQ(lamp->transform().localPosition(), Vector3(1, 2, 3));
     EXPECT_EQ(buzzes, 1);
+    Vibration::onRequest().remove(listening);
     fire(root, "Off");
     EXPECT_FALSE(lamp->activeSelf());
 
@@ -74,7 +95,9 @@ children:
   Put: {TransformSetWorldPosition: {target: Thing, value: {b: {_value: [1, 0, 0]}}}}
   Copy: {TransformSetScale: {target: Thing, value: {_isA: true, a: {target: Source/Inner}}}}
   CopyLocal: {TransformSetWorldPosition: {target: Thing, value: {_isA: true, a: {target: Source/Inner, isLocal: true}}}}
-  Turn: {TransformSetLocalRotation: {target: Thing, value: {b: {_value: [0, 0, 90]}}}})");
+  Turn: {TransformSetLocalRotation: {target: Thing, value: {b: {_value: [0, 0, 90]}}}}
+  Tilted: {rotation: 30, children: {Leaf: }}
+  Spin: {TransformSetWorldRotation: {target: Tilted/Leaf, value: {b: {_value: [0, 0, 90]}}}})");
     auto& thing = root->find("Thing")->transform();
     fire(root, "Nudge");
     EXPECT_EQ(thing.position(), Vector3(3, 2, 0));
@@ -86,6 +109,8 @@ children:
     EXPECT_EQ(thing.position(), Vector3(1, 0, 0)) << "the source's local position, as a world one";
     fire(root, "Turn");
     EXPECT_NEAR(thing.localEulerAngles().z, 90, 1e-3);
+    fire(root, "Spin");
+    EXPECT_NEAR(root->find("Tilted/Leaf")->transform().localEulerAngles().z, 60, 1e-3) << "turned to 90 in the world";
 }
 
 TEST_F(SceneActions, ParentsChangeKeepingTheWorldPlacement) {
@@ -99,6 +124,8 @@ children:
   Under: {SetTransformParent: {target: Top/Middle/Child, parent: Other}}
   Loose: {SetTransformParent: {target: Top/Middle/Child}}
   Free: {CodeEventSetNullParent: {target: Other, destroyTargetWhenThisGetsDestroyed: true}}
+  Kept: {position: [0, 7]}
+  Let: {CodeEventSetNullParent: {target: Kept}}
   ToNode: {CodeEventSetParentSceneNode: {childToReparent: Other}})");
     const auto child = root->find("Top/Middle/Child");
     fire(root, "Up");
@@ -114,6 +141,7 @@ children:
     EXPECT_TRUE(loose->isTrasformType());
     ASSERT_EQ(loose->onObjectValidate().size(), 1);
     EXPECT_EQ(loose->onObjectValidate()[0].s, "Parent transform is null");
+    EXPECT_TRUE(loose->onObjectValidate()[0].reportToErrorTracking);
     EXPECT_TRUE(root->find("Under")->getComponent<SetTransformParent>()->onObjectValidate().empty());
     loose->type = static_cast<SetTransformParent::Type>(5);
     EXPECT_THROW(loose->onEvent(), ArgumentOutOfRangeException);
@@ -123,9 +151,14 @@ children:
     EXPECT_EQ(other->parent(), root->find("Top"));
     fire(root, "Free");
     EXPECT_FALSE(other->parent());
+    const auto kept = root->find("Kept");
+    fire(root, "Let");
     destroy(root);
     step();
     EXPECT_FALSE(other) << "it went with the component that freed it";
+    ASSERT_TRUE(kept) << "freed without the flag, it stays";
+    EXPECT_EQ(kept->transform().position(), Vector3(0, 7, 0));
+    destroy(kept);
 }
 
 TEST_F(SceneActions, AnimatorParametersAreSetOrAdded) {
@@ -165,13 +198,14 @@ TEST_F(SceneActions, ALogMessageIsBuiltOnlyForALevelThatIsLogged) {
     const auto root = spawn(R"(
 children:
   Quiet: {LogMessage: {Message: hidden}}
-  Loud: {LogMessage: {Level: WARN, Message: shown}})");
+  Loud: {LogMessage: {Level: WARN, Message: shown}}
+  Alarm: {LogMessage: {Level: ERROR, Message: alarmed}})");
     const auto before = Log::d().level();
     Log::d().setLevel(LogLevel::INFO);
-    fire(root, "Quiet");
-    fire(root, "Loud");
+    for (const char* path : {"Quiet", "Loud", "Alarm"}) fire(root, path);
     Log::d().setLevel(before);
     EXPECT_THAT(takeWarnings(), ElementsAre(HasSubstr("shown")));
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("alarmed"))) << "each at its own level";
 }
 
 TEST_F(SceneActions, TimelineCallbacksFireCodeEventsInTheirDirections) {
