@@ -105,6 +105,16 @@ TEST_F(ServerAPITest, ABadStatusQuotesTheMaskedReplyWithItsHeaders) {
     EXPECT_EQ(result.leftOrThrow().url, api.routeUrl("failed"));
 }
 
+TEST_F(ServerAPITest, OnlyAStatusFrom200To299IsAReply) {
+    for (const int status : {200, 204, 299}) {
+        EXPECT_EQ(await(api.postSimple(format("status/{0}", status), "{}")).rightOrThrow(), "") << status;
+    }
+    for (const int status : {300, 400}) {
+        EXPECT_THAT(failure(await(api.postSimple(format("status/{0}", status), "{}"))).message,
+                    testing::HasSubstr(format("' ({0}: ", status)));
+    }
+}
+
 TEST_F(ServerAPITest, APostFollowsNoRedirect) {
     const LogEntry entry = failure(await(api.postSimple("redirect", R"({"sessionToken":"s"})")));
     EXPECT_THAT(entry.message, testing::HasSubstr("(302: Found)"));
@@ -242,6 +252,7 @@ TEST_F(ServerAPITest, RepliesThatAreNoObjectAreParsingErrors) {
         ASSERT_TRUE(result.isLeft()) << text.substr(0, 40);
         const std::string message = result.leftOrThrow().message.leftOrThrow().message;
         EXPECT_THAT(message, testing::StartsWith("ParsingError")) << text.substr(0, 40);
+        EXPECT_TRUE(result.leftOrThrow().message.leftOrThrow().reportToErrorTracking);
         EXPECT_THAT(message, testing::Not(testing::HasSubstr("s3cret")));
         EXPECT_EQ(result.leftOrThrow().url, api.routeUrl("reply"));
     }
