@@ -118,6 +118,14 @@ TEST_F(Shots, ReflectedRayHitsItsShooterOnlyWhereThatIsAllowed) {
     EXPECT_EQ(legs[1].hitRadius, some(FP(1)));
 }
 
+TEST_F(Shots, ARangeTechnologyCarriesARayFurther) {
+    ray().range = 8;
+    techs(0).rangeMultiplierChange = Percentage{0.5_fp};
+    start();
+    fire();
+    EXPECT_LT(hp(1), 100);
+}
+
 TEST_F(Shots, RayThatMissesExplodesAtTheEndOfItsRange) {
     ray().range = 6.9_fp;
     ray().damage = IntRange(40);
@@ -150,6 +158,16 @@ TEST_F(Shots, ProjectileTakesItsTimeAndEndsInTheTarget) {
     EXPECT_EQ(hp(1), 60);
     EXPECT_EQ(projectileCount(), 0);
     EXPECT_EQ(events<EventProjectileHitObject>().at(0).type, ProjectileHitObjectType::HitObject);
+}
+
+TEST_F(Shots, TechnologiesCarryAProjectileFurtherAndFaster) {
+    bullet().range = 6;
+    techs(0).rangeMultiplierChange = Percentage{1};
+    techs(0).projectileSpeedMultiplierChange = Percentage{1};
+    start();
+    fire();
+    step(4);
+    EXPECT_EQ(hp(1), 60);
 }
 
 TEST_F(Shots, GrenadeFallsBouncesAndGoesOffWhenItsTimeIsUp) {
