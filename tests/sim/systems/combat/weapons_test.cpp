@@ -207,6 +207,8 @@ TEST_F(Weapons, MeleeFollowsTheFriendlyFireMode) {
         step(3);
         EXPECT_THAT(events<EventCharacterMeleeAttackHit>(), SizeIs(hits));
         EXPECT_EQ(hp(2), hpLeft);
+        // Punching a teammate is no quest's punch.
+        EXPECT_THAT(events<EventStandardQuest>(), IsEmpty());
     }
 }
 
@@ -214,9 +216,10 @@ TEST_F(Weapons, OnlyEnemiesAndHarmlessCratesAreWorthASwing) {
     addAssets("blast: {type: ImpactDataAOE, Settings: {radius: 1}}");
     addCrate({-10, 1});
     addCrate({-20, 1}).aoeOnDestruction = some(AOEData{.impact = &asset<ImpactDataAOE>("blast")});
+    addCrate({-30, 1}).useAnchor = true;
     start();
     std::vector<MeleeHitTarget> targets;
-    for (const auto& [x, worthIt] : {std::pair{9, true}, {0, false}, {-11, true}, {-21, false}}) {
+    for (const auto& [x, worthIt] : {std::pair{9, true}, {0, false}, {-11, true}, {-21, false}, {-31, false}}) {
         place(0, {x, 0});
         EXPECT_EQ(WeaponSystem::canHitWithMelee(f(), character(), asset<MeleeWeaponData>("fist"), targets), worthIt)
             << x;
