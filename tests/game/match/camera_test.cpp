@@ -5,8 +5,10 @@
 #include "game/match/camera/crosshair.h"
 #include "game/match/camera/kept_in_sight.h"
 #include "game/match/camera/vision_system.h"
+#include "game/match/player/camera_shake_controller.h"
 #include "game/match/world/mode_objects.h"
 #include "game/support/game_test.h"
+#include "game/support/shown_characters.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
@@ -77,6 +79,56 @@ TEST_F(GameTest, TheShakeMovesTheCameraAroundTheRigWithoutMovingTheRig) {
         const Vector3 seen = camera->frontLayerCamera->transform().position();
         EXPECT_LT((seen - Vector3(-20, 1, -15)).magnitude(), 2.5f) << "frame " << i;
     }
+}
+
+// A shake somewhere in the match is felt the less the farther it is from the camera, down to nothing from the
+// controller's greatest distance on.
+TEST_F(GameTest, AShakeInTheMatchIsFeltLessTheFartherItIsFromTheCamera) {
+    const CameraShakeParams params{2, 10, 0, 1};
+    const auto largestMove = [&](float distance) {
+        const auto rig = spawn("{position: [5, 1, 0], children: {Shaker: {CameraShaker: {}}}}");
+        const auto shaker = rig->find("Shaker")->getComponent<CameraShaker>();
+        DisposableTracker heard;
+        CameraShakeController shake{shaker, 50, {}, heard};
+        shake.shakeAt(params, {5 + distance, 1});
+        float largest = 0;
+        for (int i = 0; i < 20; ++i) {
+            step();
+            largest = std::max(largest, shaker->transform().localPosition().magnitude());
+        }
+        heard.Dispose();
+        return largest;
+    };
+    const float full = largestMove(0);
+    ASSERT_GT(full, 0.05f);
+    EXPECT_NEAR(largestMove(25) / full, 0.5f, 0.01f);
+    EXPECT_NEAR(largestMove(40) / full, 0.2f, 0.01f);
+    EXPECT_EQ(largestMove(50), 0);
+    EXPECT_EQ(largestMove(60), 0);
+}
+
+// The mark of a hit shows at the crosshair for its time and goes at the first update after it; a hidden crosshair
+// takes it away at once.
+TEST_F(GameTest, TheHitMarkShowsForItsTimeAtTheCrosshair) {
+    const auto node =
+        spawn("{CrosshairHitIndicator: {sceneNodeToEnable: Mark, duration: 300ms}, children: {Mark: {}}}");
+    auto& mark = *node->getComponent<CrosshairHitIndicator>();
+    const auto shown = node->find("Mark");
+    EXPECT_FALSE(shown->activeSelf());
+    mark.enable();
+    mark.update({4, 2, 0});
+    EXPECT_TRUE(shown->activeSelf());
+    EXPECT_EQ(node->transform().position(), Vector3(4, 2, 0));
+    step(1, 0.25f);
+    mark.update({5, 2, 0});
+    EXPECT_TRUE(shown->activeSelf()) << "within its 300 ms";
+    EXPECT_EQ(node->transform().position(), Vector3(5, 2, 0));
+    step(1, 0.1f);
+    mark.update({5, 2, 0});
+    EXPECT_FALSE(shown->activeSelf()) << "past them";
+    mark.enable();
+    mark.disable();
+    EXPECT_FALSE(shown->activeSelf());
 }
 
 TEST_F(GameTest, TheFollowingViewStaysInsideTheMapsAreaAndIsCentredWhereTheAreaIsSmaller) {
@@ -390,6 +442,45 @@ protected:
 
     std::unique_ptr<BotMatch> match;
 };
+
+// The followed character stays inside the view's hard limit in every frame while it runs off faster than the view
+// follows, and a respawn far away leaves the view no look-ahead from the jump.
+TEST_F(MatchViewTest, TheCharacterStaysInsideTheHardLimitAndARespawnLooksNoWayAhead) {
+    const auto rig = instantiate(Resources::require<SceneNode>("templates/match/camera_rig"));
+    CharacterCamera::Init following(rig->getComponent<CharacterCamera>());
+    const Rect limit = rig->getComponent<CharacterCamera>()->hardLimit;
+    ShownCharacters shown(*match, following.camera(), spawn("{CameraShaker: {}}")->getComponent<CameraShaker>());
+    ShownCharacters::Shown runner = shown.show(hero());
+    const float halfHeight = hero().extents().y.asFloat();
+    Vector2 at(0, 0.9f);
+    shown.standAt(runner, at);
+    following.updateForCharacter(*runner.view, runner.at, f(), true);
+    EXPECT_EQ(following.velocityLookaheadSmoothing.state, Vector3::zero);
+    // Ten units a frame, right and then left: 600 a second, far faster than the view follows.
+    for (const float stride : {10.f, -10.f}) {
+        for (int frame = 0; frame < 30; ++frame) {
+            SCOPED_TRACE(format("{0} a frame, frame {1}", stride, frame));
+            at.x += stride;
+            shown.standAt(runner, at);
+            step();
+            following.updateForCharacter(*runner.view, runner.at, f(), false);
+            const Vector3 seen =
+                following.camera()->worldToViewportPoint({runner.view->position().xy() + Vector2(0, halfHeight), 0});
+            EXPECT_GE(seen.x - 0.5f, limit.xMin() - 1e-3f);
+            EXPECT_LE(seen.x - 0.5f, limit.xMax() + 1e-3f);
+            EXPECT_GE(seen.y - 0.5f, limit.yMin() - 1e-3f);
+            EXPECT_LE(seen.y - 0.5f, limit.yMax() + 1e-3f);
+        }
+    }
+    EXPECT_NE(following.velocityLookaheadSmoothing.state, Vector3::zero) << "it looks ahead while running";
+    at.x -= 100;
+    shown.standAt(runner, at);
+    step();
+    following.updateForCharacter(*runner.view, runner.at, f(), true);
+    EXPECT_EQ(following.velocityLookaheadSmoothing.state, Vector3::zero);
+    destroy(*runner.binding);
+    destroy(*rig);
+}
 
 TEST_F(MatchViewTest, TheVisionConeCastsOnlyWhileTheBackLayerShows) {
     const auto parent = spawn("{}");

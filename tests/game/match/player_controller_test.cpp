@@ -145,6 +145,38 @@ TEST_F(PlayerControllerTest, AZoomZoneSetsTheCamerasDepthFromTheNextUpdate) {
     EXPECT_NEAR(rig->transform().position().z, -40, 0.5f) << "from " << normal;
 }
 
+// A camera-move zone takes the camera to its target, the target's depth too, from the update after the character
+// enters it.
+TEST_F(PlayerControllerTest, AMoveZoneTakesTheCameraToItsTargetsDepth) {
+    start();
+    spawnAll();
+    play(30);
+    const float normal = rig->transform().position().z;
+    const FPVector2 at = f().GetCharacter(local->character()->entityRef)->transform2D.position;
+    spawn(
+        format("{{position: [{0}, {1}], CircleCollider2D: {{radius: 40, isTrigger: true}}, CameraMoveZone2D: "
+               "{{target: Target}}, children: {{Target: {{position: [0, 0, -25]}}}}}}",
+               at.x.asFloat(), at.y.asFloat()));
+    play(30);
+    EXPECT_NEAR(rig->transform().position().z, -25, 0.5f) << "from " << normal;
+}
+
+// A shake of a character's own, as when it is hit or lands, moves the camera only while the camera shows that
+// character.
+TEST_F(PlayerControllerTest, OnlyTheShownCharactersOwnShakeMovesTheCamera) {
+    start();
+    spawnAll();
+    play(5);
+    const CameraShakeParams params{2, 10, 0, 1};
+    const Vector3 still = rig->transform().localPosition();
+    shake.shakeForPlayer(params, *controller->getRemotePlayers().front()->character()->binding);
+    step(3);
+    EXPECT_EQ(rig->transform().localPosition(), still) << "another character's";
+    shake.shakeForPlayer(params, *local->character()->binding);
+    step(3);
+    EXPECT_NE(rig->transform().localPosition(), still) << "the shown character's";
+}
+
 TEST_F(PlayerControllerTest, ASecondSpawnReplacesTheViewAndADestroyRemovesIt) {
     start();
     spawnAll();
@@ -227,10 +259,13 @@ TEST_F(PlayerControllerTest, TheCrosshairShowsWhileTheLocalCharacterCanActAndIts
     EXPECT_LT(Vector2::distance(line->position().xy(), (barrel + end) / 2), 0.01f);
     EXPECT_NEAR(line->localScale().y, Vector2::distance(barrel, end) / 2, 0.01f);
 
+    EXPECT_TRUE(crosshair.get().crosshair->things->node().activeSelf());
+
     hero.spawnState = SpawnState::Dead;
     controller->update(match->game(), EntityRefCharacter::None);
     EXPECT_FALSE(controller->showCrosshair().value());
     EXPECT_FALSE(line->node().activeSelf());
+    EXPECT_FALSE(crosshair.get().crosshair->things->node().activeSelf()) << "placed, but without its marks";
 }
 
 // The shoot button fills over the wait between and after attacks, from empty as the wait starts to full as it ends;
