@@ -50,9 +50,12 @@ TEST_F(GameData, TheFilesPassValidation) {
 
     const auto names = GameConfigAsset::instance()->startingPlayerNames.get();
     const size_t count = names->names.size();
+    // A player's nickname takes two characters fewer than the longest: ten here.
+    names->names.push_back("TenLetters");
     names->names.push_back("ElevenChars");
     names->filterMaxNicknameLengthPlayer();
-    EXPECT_EQ(names->names.size(), count);
+    EXPECT_EQ(names->names.size(), count + 1);
+    EXPECT_EQ(names->names.back(), "TenLetters");
 }
 
 TEST_F(GameData, EveryConfigurationsSlowMotionEndsAtExactlyZero) {
