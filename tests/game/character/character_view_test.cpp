@@ -1,7 +1,9 @@
 #include "game/character/character_view.h"
 
+#include "core/math/color_exts.h"
 #include "game/character/animations/character_animator.h"
 #include "game/character/plates.h"
+#include "game/components/items/weapon_item.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/camera/character_camera.h"
 #include "game/match/camera/kept_in_sight.h"
@@ -55,6 +57,13 @@ protected:
     CharacterView& view() const { return *views.back(); }
     SkeletonAnimation& body() const { return *binding->getComponentInChildren<SkeletonAnimation>(); }
     void show(const Character& you) { view().update(f(), hero, you, {.respawnedOrTeleported = true}); }
+    /// The hero shown alive, with no ability running, and the view of the weapon it holds.
+    Handle<RangedWeaponItem> showAlive() {
+        hero.spawnState = SpawnState::Alive;
+        hero.ability.active = false;
+        show(hero);
+        return view().lastRangedWeapon().item;
+    }
 
     Handle<GameConfigAsset> config = GameConfigAsset::instance();
     Handle<Camera> camera = spawn("{position: [0, 0, -300], Camera: {}, CameraShaker: {}}")->getComponent<Camera>();
@@ -476,6 +485,34 @@ TEST_F(CharacterViewTest, TheShownBodyIsTheOneUnderTheViewNowAndOnlyWhileItIsOn)
     EXPECT_NEAR(after.get().width, before.width, 0.5f);
 }
 
+// A character's name and glow take your team's colour when it is on your side and the enemy's when it is not.
+TEST_F(CharacterViewTest, TheNameAndTheGlowTakeTheColourOfTheSide) {
+    start();
+    int teammates = 0, enemies = 0;
+    for (const Character& you : f().GetAllCharacters()) {
+        SCOPED_TRACE(toText(you.type));
+        show(you);
+        const bool mate = equals(you.team, hero.team);
+        (mate ? teammates : enemies) += 1;
+        const Color side = ColorExts::withAlpha(mate ? binding->yourTeamColor : binding->enemyTeamColor, 1);
+        EXPECT_EQ(ColorExts::withAlpha(binding->teamGlow->color, 1), side);
+        EXPECT_EQ(ColorExts::withAlpha(binding->nameText->color(), 1), side);
+    }
+    EXPECT_GT(teammates, 0);
+    EXPECT_GT(enemies, 0);
+}
+
+// A character's weapon shows while it is alive and goes with its death.
+TEST_F(CharacterViewTest, TheWeaponShowsOnlyWhileTheCharacterIsAlive) {
+    start();
+    const auto weapon = showAlive();
+    ASSERT_TRUE(weapon);
+    EXPECT_TRUE(weapon->node().activeSelf());
+    hero.spawnState = SpawnState::Dead;
+    show(hero);
+    EXPECT_FALSE(weapon->node().activeSelf());
+}
+
 TEST_F(CharacterViewTest, BarsShowOverhealAndAPartlyFilledBullet) {
     start();
     step();
@@ -509,6 +546,22 @@ TEST_F(CharacterViewTest, TheArmourBarUnfoldsWithArmourAndFoldsAwayWithout) {
     EXPECT_TRUE(armor->activeSelf());
     step(12);
     EXPECT_FALSE(armor->activeSelf());
+}
+
+// A hit tints the character, its weapon too, in the getting-hit colour for the hit's cooldown, and then lets go.
+TEST_F(CharacterViewTest, AHitTintsTheCharacterForItsCooldown) {
+    start();
+    const auto weapon = showAlive();
+    ASSERT_TRUE(weapon);
+    const Color before = weapon->renderer->color;
+    const auto& hit = config->charactersData.gettingHitData;
+    ASSERT_NE(ColorExts::withAlpha(before, 1), ColorExts::withAlpha(hit.color, 1));
+    view().damage(true);
+    show(hero);
+    EXPECT_EQ(ColorExts::withAlpha(weapon->renderer->color, 1), ColorExts::withAlpha(hit.color, 1));
+    step(1, hit.cooldown.seconds() + 0.01f);
+    show(hero);
+    EXPECT_EQ(weapon->renderer->color, before);
 }
 
 TEST_F(CharacterViewTest, DamageOverTimeGetsFeedbackOncePerTimeout) {

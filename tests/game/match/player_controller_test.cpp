@@ -130,35 +130,33 @@ TEST_F(PlayerControllerTest, AnAimFromTheRelayRoomTurnsOnlyItsSendersView) {
     controller.reset();
 }
 
-TEST_F(PlayerControllerTest, AZoomZoneSetsTheCamerasDepthFromTheNextUpdate) {
+// A zoom zone sets the camera's depth, and a camera-move zone takes the camera to its target, the target's depth too,
+// from the update after the character enters it, and until the zone goes.
+TEST_F(PlayerControllerTest, AZoomOrMoveZoneSetsTheCamerasDepthFromTheNextUpdate) {
     start();
     spawnAll();
     play(30);
     const float normal = rig->transform().position().z;
-    const FPVector2 at = f().GetCharacter(local->character()->entityRef)->transform2D.position;
-    spawn(
-        format("{{position: [{0}, {1}], CircleCollider2D: {{radius: 40, "
-               "isTrigger: true}}, CameraZoomOverride2D: "
-               "{{zoom: -40}}}}",
-               at.x.asFloat(), at.y.asFloat()));
-    play(30);
-    EXPECT_NEAR(rig->transform().position().z, -40, 0.5f) << "from " << normal;
-}
-
-// A camera-move zone takes the camera to its target, the target's depth too, from the update after the character
-// enters it.
-TEST_F(PlayerControllerTest, AMoveZoneTakesTheCameraToItsTargetsDepth) {
-    start();
-    spawnAll();
-    play(30);
-    const float normal = rig->transform().position().z;
-    const FPVector2 at = f().GetCharacter(local->character()->entityRef)->transform2D.position;
-    spawn(
-        format("{{position: [{0}, {1}], CircleCollider2D: {{radius: 40, isTrigger: true}}, CameraMoveZone2D: "
-               "{{target: Target}}, children: {{Target: {{position: [0, 0, -25]}}}}}}",
-               at.x.asFloat(), at.y.asFloat()));
-    play(30);
-    EXPECT_NEAR(rig->transform().position().z, -25, 0.5f) << "from " << normal;
+    struct Case {
+        const char* zone;
+        const char* component;
+        float depth;
+    };
+    for (const Case& c :
+         {Case{"a zoom zone", "CameraZoomOverride2D: {zoom: -40}", -40},
+          Case{"a camera-move zone", "CameraMoveZone2D: {target: Target}, children: {Target: {position: [0, 0, -25]}}",
+               -25}}) {
+        SCOPED_TRACE(c.zone);
+        const FPVector2 at = f().GetCharacter(local->character()->entityRef)->transform2D.position;
+        const auto zone =
+            spawn(format("{{position: [{0}, {1}], CircleCollider2D: {{radius: 40, isTrigger: true}}, {2}}}",
+                         at.x.asFloat(), at.y.asFloat(), c.component));
+        play(30);
+        EXPECT_NEAR(rig->transform().position().z, c.depth, 0.5f) << "from " << normal;
+        destroy(*zone);
+        play(30);
+        EXPECT_NEAR(rig->transform().position().z, normal, 0.5f) << "once it is gone";
+    }
 }
 
 // A shake of a character's own, as when it is hit or lands, moves the camera only while the camera shows that
