@@ -1,6 +1,7 @@
 #include "menus/widgets/settings_controls.h"
 #include "menus/widgets/small_widgets.h"
 #include "platform/engine/text/rich_text.h"
+#include "platform/engine/ui/graphics/image.h"
 #include "support/menu_test.h"
 
 namespace menus {
@@ -38,6 +39,35 @@ TEST_F(WidgetsTest, PlainNamesKeepTheirTextAndTheTemplateKeepsItsTags) {
     EXPECT_EQ(player->nickname->text(), "Bob");
     EXPECT_EQ(player->level->text(), "LVL 5");
     EXPECT_EQ(player->image->sprite(), icon);
+    const auto ice = Resources::require<Sprite>("art/icons/ranks/ice");
+    player->set(ice, "Cy");
+    EXPECT_EQ(player->image->sprite(), ice);
+}
+
+TEST_F(WidgetsTest, AToggleAnArrowAndStatesWithASpriteFollowTheirFlag) {
+    const auto toggle = SceneNode::create("Toggle")->addComponent<SimpleToggleButton>();
+    toggle->active = SceneNode::create("On");
+    toggle->inactive = SceneNode::create("Off");
+    for (const bool on : {true, false, true}) {
+        toggle->setActive(on);
+        EXPECT_EQ(toggle->active->activeSelf(), on);
+        EXPECT_EQ(toggle->inactive->activeSelf(), !on);
+    }
+
+    const auto arrow = SceneNode::create("Arrow")->addComponent<PaginationArrow>();
+    arrow->image = SceneNode::create("Image")->addComponent<Image>();
+    arrow->active = icon;
+    arrow->inactive = Resources::require<Sprite>("art/icons/ranks/ice");
+    arrow->setState(true);
+    EXPECT_EQ(arrow->image->sprite(), arrow->active);
+    arrow->setState(false);
+    EXPECT_EQ(arrow->image->sprite(), arrow->inactive);
+
+    const auto shown = SceneNode::create("Shown");
+    const SceneNodeStatesWithSprite states{icon, {SceneNodeState{shown, false}}};
+    states.apply(*arrow->image);
+    EXPECT_EQ(arrow->image->sprite(), icon);
+    EXPECT_FALSE(shown->activeSelf());
 }
 
 TEST_F(WidgetsTest, MarkupInANicknameShowsAsTyped) {
