@@ -91,7 +91,9 @@ TEST(SerializedRW, BadInputGivesItsText) {
                 StartsWith("byte[] deserialization at 0, dataStartIndex=4, array length=-1 threw"));
     EXPECT_THAT(errorOf(dateTime(), largest), HasSubstr("DateTime at index 0 threw"));
     EXPECT_THAT(errorOf(dateTimeMillisTimestamp(), largest), HasSubstr("DateTime at index 0 threw"));
-    EXPECT_THAT(errorOf(uri(), str().toBytes("relative")), StartsWith("flatMapTry from "));
+    EXPECT_THAT(errorOf(uri(), str().toBytes("relative")), StartsWith("flatMapTry from string to qel.lib.Uri threw "));
+    EXPECT_EQ(errorOf(byte_(), {1, 2, 3}, 3), "Index out of bounds while deserializing byte: 3");
+    EXPECT_EQ(errorOf(byte_(), {1, 2, 3}, -1), "Index out of bounds while deserializing byte: -1");
     EXPECT_EQ(errorOf(BytePair::rw(), {1}), "AndRW2 a2 failed: Index out of bounds while deserializing byte: 1");
     EXPECT_EQ(errorOf(opt(opt(byte_())), {'s'}), "Option deserialize failed: start index 1 >= bytes.Length 1");
     EXPECT_EQ(errorOf(opt(byte_()), {'N'}), "Option deserialize failed: unknown discriminator '78'");
