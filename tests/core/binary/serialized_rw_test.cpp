@@ -115,6 +115,9 @@ TEST(SerializedRW, RecordsSayWhichStepThrew) {
     EXPECT_THAT(errorOf(four, {9, 1, 1, 0, 1}, 1), StartsWith("AndRW4 at index 1, step a3 threw"));
     EXPECT_THAT(errorOf(four, {1, 1, 1, 1}), StartsWith("AndRW4 at index 0, step mapper threw"));
     EXPECT_THAT(errorOf(kv(byte_(), throwing), {1, 0}), StartsWith("AndRW2 threw"));
+    const auto three = and_(
+        byte_(), byte_(), throwing, [](int, int, int) { return 0; }, part, part, part);
+    EXPECT_THAT(errorOf(three, {1, 1, 0}), StartsWith("AndRW3 threw"));
 }
 
 TEST(SerializedRW, CollectionsDistrustTheCount) {
