@@ -37,13 +37,20 @@ children:
     position: [0, 3]
     BoxCollider2D: {isTrigger: true}
     KestrumEventOnTagTriggerEnter: {tag: Player, codeEvents: [Entered], codeEventsSceneNode: [Seen]}
-    KestrumEventOnTriggerExitLayer: {layerMask: 5, codeEvents: [Left], codeEventCollision: [Seen]}
+    KestrumEventOnTriggerExitLayer: {layerMask: 5, codeEvents: [Left], codeEventCollision: [Seen], kestrumEvent: [[Listed, count]]}
   Ball: {position: [0, 5], layer: 5, Rigidbody2D: , children: {Skin: {tag: Player, CircleCollider2D: }}}
   Entered: {CountingEvent: }
   Left: {CountingEvent: }
+  Listed: {CountingEvent: }
   Landed: {CountingEvent: }
   Seen: {WitnessEvent: })");
+    // Codes first, then the scene-node events, then the list.
+    const auto seen = root->find("Seen")->getComponent<WitnessEvent>();
+    std::vector<std::size_t> seenWhenFired;
+    for (const char* path : {"Left", "Listed"})
+        root->find(path)->getComponent<CountingEvent>()->onFire = [&] { seenWhenFired.push_back(seen->seen.size()); };
     ticks(150);
+    EXPECT_THAT(seenWhenFired, ElementsAre(1, 2));
     EXPECT_EQ(fired(root, "Entered"), 1);
     EXPECT_EQ(fired(root, "Left"), 1);
     EXPECT_EQ(fired(root, "Landed"), 1);
@@ -203,13 +210,17 @@ children:
     EXPECT_THAT(loops, ElementsAre(1, 1, 2, 3, 3, 4, 5, 5)) << "at 1, 3, 4, 6 and 7 seconds";
     EXPECT_EQ(fired(root, "Once"), 2);
 
+    once->intervals = {5};
     once->startRepeating();
     step(10, 0.1f);
-    EXPECT_EQ(fired(root, "Once"), 4);
+    EXPECT_EQ(fired(root, "Once"), 4) << "with the intervals it first took";
     EXPECT_EQ(fired(root, "Looping"), 6) << "at 9 seconds";
+    looping->startRepeating();
+    step(15, 0.1f);
+    EXPECT_EQ(fired(root, "Looping"), 7) << "restarted at 9 seconds, at 10 once, the earlier run ended";
     looping->stop();
     step(30, 0.1f);
-    EXPECT_EQ(fired(root, "Looping"), 6);
+    EXPECT_EQ(fired(root, "Looping"), 7);
 
     root->find("None")->getComponent<KestrumEventRepeatedly>()->startRepeating();
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("cachedIntervals must contain at least one element")));
@@ -241,9 +252,13 @@ TEST_F(Triggers, NumbersFireTheEntriesThatHoldAtEachChange) {
 children:
   Number:
     NumericEvent:
-      onNumberEvents: [{comparer: Equal, number: 0, codeEvents: [Zero]}, {comparer: GreaterThan, number: 2, codeEvents: [Big]}]
+      onNumberEvents:
+        - {comparer: Equal, number: 0, codeEvents: [Zero]}
+        - {comparer: GreaterThan, number: 2, codeEvents: [Big]}
+        - {comparer: LessThan, number: 0, codeEvents: [Negative]}
   Zero: {CountingEvent: }
-  Big: {CountingEvent: })");
+  Big: {CountingEvent: }
+  Negative: {CountingEvent: })");
     const auto number = root->find("Number")->getComponent<NumericEvent>();
     EXPECT_EQ(fired(root, "Zero"), 1);
     number->addNumber(3);
@@ -251,8 +266,12 @@ children:
     number->changeNumber(3);
     EXPECT_EQ(fired(root, "Big"), 1);
     EXPECT_EQ(number->number().value(), 3);
+    number->changeNumber(2);
+    EXPECT_EQ(fired(root, "Big"), 1) << "2 is not greater than 2";
+    EXPECT_EQ(fired(root, "Negative"), 0) << "nor 0 less than 0";
     number->changeNumber(-1);
     EXPECT_EQ(fired(root, "Zero") + fired(root, "Big"), 2);
+    EXPECT_EQ(fired(root, "Negative"), 1);
 }
 
 TEST_F(Triggers, TheAxisTriggerIgnoresSmallCrossings) {
@@ -261,16 +280,25 @@ children:
   Runner:
     position: [0.5, 0]
     DirectionalTriggerOnSingleAxis: {target: Post, onGotAheadOfTarget: [Ahead], onFellBehindAfterTarget: [Behind]}
+  Climber:
+    DirectionalTriggerOnSingleAxis: {axisToCompare: Y, target: Post, onFellBehindAfterTarget: [Below]}
   Post:
   Ahead: {CountingEvent: }
-  Behind: {CountingEvent: })");
+  Behind: {CountingEvent: }
+  Below: {CountingEvent: })");
     auto& runner = root->find("Runner")->transform();
-    for (const float x : {-0.5f, -1.5f, -2.f, 0.5f, 1.5f}) {
+    std::vector<int> behind, ahead;
+    for (const float x : {-0.5f, -1.f, -1.5f, -2.f, 0.5f, 1.5f}) {
         runner.setPosition({x, 0, 0});
         ticks(1);
+        behind.push_back(fired(root, "Behind"));
+        ahead.push_back(fired(root, "Ahead"));
     }
-    EXPECT_EQ(fired(root, "Behind"), 1);
-    EXPECT_EQ(fired(root, "Ahead"), 1);
+    EXPECT_THAT(behind, ElementsAre(0, 0, 1, 1, 1, 1)) << "only further than the threshold";
+    EXPECT_THAT(ahead, ElementsAre(0, 0, 0, 0, 0, 1));
+    root->find("Climber")->transform().setPosition({3, -2, 0});
+    ticks(1);
+    EXPECT_EQ(fired(root, "Below"), 1) << "below on y, whatever x";
     EXPECT_THROW(
         DirectionalTriggerOnSingleAxis::getAxisValue(runner, static_cast<DirectionalTriggerOnSingleAxis::Axis>(3)),
         ArgumentOutOfRangeException);
