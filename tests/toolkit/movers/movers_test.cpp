@@ -56,6 +56,11 @@ TEST_F(Movers, AnAcceleratedMoverStopsOnTheTargetAndRestartsAfterADisable) {
     step(1, 0.1f);
     // 0.2 in the enable, at the last frame's time, and 0.3 in the next.
     EXPECT_NEAR(at(root).magnitude(), 2.5f, 1e-4) << "elapsed began again at 0";
+    const auto component = mover->getComponent<MoveTowardsAccelerated>();
+    component->setEnabled(false);
+    step(3, 0.1f);
+    EXPECT_NEAR(at(root).magnitude(), 2.5f, 1e-4) << "a disabled mover stands";
+    component->setEnabled(true);
     step(10, 0.1f);
     EXPECT_EQ(at(root), Vector3(3, 4, 0));
     EXPECT_EQ(fired(root, "Done"), 1);
@@ -85,6 +90,7 @@ TEST_F(Movers, TheViewTriggerReportsRendersTwoUpdatesLate) {
     const auto root = spawn(R"(
 children:
   Eye: {position: [0, 0, -10], tag: MainCamera, Camera: {orthographic: true}}
+  Side: {position: [100, 0, -10], Camera: {orthographic: true}}
   Lamp:
     EventInOutOfCameraView: {inCameraView: [In], outOfCameraView: [Out]}
     children: {Bulb: {SpriteRenderer: {sprite: art/white}}}
@@ -106,7 +112,8 @@ children:
         step();
         out.push_back(fired(root, "Out"));
     }
-    EXPECT_THAT(out, ElementsAre(0, 0, 1)) << "likewise the third update after the last render that saw it";
+    EXPECT_THAT(out, ElementsAre(0, 0, 1))
+        << "likewise the third update after the last render that saw it; another camera does not count";
 }
 
 TEST_F(Movers, CameraOffsetsAreAnnouncedAndTheirDataComparesByValue) {
