@@ -20,6 +20,12 @@ TEST_F(Blackboards, ValuesLastAcrossStepsUntilTheBoardIsFull) {
     board().set(AIBlackboardValueKeys::vector2, "spot", {1, 2});
     board().set(AIBlackboardValueKeys::vector2, "spot", {3, 4});
     EXPECT_FALSE(board().setBoolIfValidKey("", true));
+    // An empty key reads nothing, even where a value was set under it.
+    board().set(AIBlackboardValueKeys::bool_, "", true);
+    EXPECT_FALSE(board().tryBool(""));
+    board().set(AIBlackboardValueKeys::bool_, "off", false);
+    EXPECT_FALSE(board().getBoolOrElse("off", true));
+    EXPECT_TRUE(board().getBoolOrElse("unset", true));
     step(2);
     EXPECT_EQ(board().tryVector2("spot"), some(FPVector2(3, 4)));
     EXPECT_FALSE(board().tryBool("spot"));
