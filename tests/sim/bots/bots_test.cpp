@@ -413,6 +413,52 @@ TEST_F(Bots, TheMatchsWeightsForTeamBLeadItsBots) {
     EXPECT_LT(position(2).x, 0);
 }
 
+// Armour counts up to the most the bot can wear, a pack by the hp it would heal, and a weapon by the score tables of
+// what the bot holds and of what is offered; the bot's own armour weighs by its own weight.
+TEST_F(Bots, WeightsScorePickupsByWhatTheyWouldGiveAndWeaponsByTheirTables) {
+    addAssets(R"(
+rifle: {type: RangedWeaponData, Settings: {item: rifle_item, _clipSize: 8, _startingClipSize: 4, projectile: pistol_ray}}
+rifle_item: {type: ItemTypeDataRangedWeapon, Settings: {rangedWeapon: rifle, body: {shape: {type: Circle, radius: 0.4}, mass: 1}}}
+carbine: {type: RangedWeaponData, Settings: {item: carbine_item, _clipSize: 8, _startingClipSize: 4, projectile: pistol_ray}}
+carbine_item: {type: ItemTypeDataRangedWeapon, Settings: {rangedWeapon: carbine, body: {shape: {type: Circle, radius: 0.4}, mass: 1}}}
+vest: {type: ItemTypeDataArmor, Settings: {armor: 500, body: {shape: {type: Circle, radius: 0.4}, mass: 1}}}
+pack: {type: ItemTypeDataHealth, Settings: {restoredHP: 10, body: {shape: {type: Circle, radius: 0.4}, mass: 1}}}
+)");
+    hero.armor._max = 150;
+    addPlayer({0, 0}, Team::A);
+    addPlayer({9, 0}, Team::B);
+    start(GameMode::TeamDeathmatch);
+    for (const auto& [name, x] : {std::pair{"vest", 3}, {"pack", 20}, {"carbine_item", 30}})
+        ItemSystem::createItem(f(), {x, 0}, &asset<ItemTypeData>(name), {.lockPosition = true});
+    const FP toVest = distance(position(), f().searchForItem(&asset<ItemTypeData>("vest"))->transform2D.position);
+    character().inventory.ranged.weapon = &asset<RangedWeaponData>("rifle");
+    character().health.hp = 60;
+    character().health.armor = 20;
+
+    MoveTo weights;
+    weights.armor.wouldGetArmor = 1;
+    weights.armor.distanceTo.distanceToItem = 1;
+    weights.health.wouldHealHp = 2;
+    weights.differentWeapon.targetWeaponScores.entries = {{.weapon = &asset<RangedWeaponData>("carbine"), .score = 7}};
+    weights.hostileCharacter.targetWeaponScores.entries = {{.weapon = &pistol, .score = 5}};
+    weights.friendlyCharacter.yourHealthFields.currentArmorAbsolute = 3;
+    std::vector<std::string> heard;
+    static_cast<void>(calculate(weights, f(), character(), [&](const std::string& line) { heard.push_back(line); }));
+    const auto scored = [&](FP value) {
+        return std::ranges::count_if(heard, [&](const std::string& line) {
+            return line.ends_with(": " + toText(value)) && !line.starts_with("Picked");
+        });
+    };
+    using testing::Contains;
+    EXPECT_THAT(heard, Contains("wouldGetArmor=" + toText(FP(150))));
+    EXPECT_EQ(scored(150 + toVest), 1) << "the vest";
+    EXPECT_THAT(heard, Contains("wouldGetHp=10"));
+    EXPECT_EQ(scored(20), 1) << "the pack";
+    EXPECT_EQ(scored(1 + 7), 1) << "the carbine, scored 1 for the rifle held and 7 as offered";
+    EXPECT_EQ(scored(1 + 5), 1) << "the enemy with its pistol";
+    EXPECT_EQ(scored(1 + 1 + 3 * 20), 1) << "the bot itself";
+}
+
 /// With a node that rides on a body, a scan places the connections from the frame; else it reads those derived from
 /// the graph.
 class ConnectionScan : public Bots, public testing::WithParamInterface<bool> {};
