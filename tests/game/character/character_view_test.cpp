@@ -2,6 +2,7 @@
 
 #include "core/math/color_exts.h"
 #include "game/character/animations/character_animator.h"
+#include "game/character/objective_indicator.h"
 #include "game/character/plates.h"
 #include "game/components/items/weapon_item.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
@@ -19,6 +20,8 @@
 #include "sim/data/assets.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
+#include "sim/systems/modes/ctf_system.h"
 
 namespace game {
 namespace {
@@ -124,6 +127,21 @@ TEST_F(CharacterViewTest, AWeaponAnimationLastsItsWaitAndAWaitOfZeroPlaysNothing
     EXPECT_NE(oneShot, nullptr);
     step(2, 0.1f);
     EXPECT_EQ(oneShot, nullptr);
+}
+
+// In capture the flag, while both flags stand at home and the character carries neither, no arrow points at its own
+// flag or at where to bring a flag home.
+TEST_F(CharacterViewTest, WhileBothFlagsAreHomeNoArrowPointsAtTheOwnFlagOrHome) {
+    start(GameMode::CaptureTheFlag);
+    const auto* settings = FrameExts::isCaptureTheFlag(f());
+    ASSERT_TRUE(settings);
+    const auto flags = GameModeCTFSystem::ctfState(f(), *settings);
+    ASSERT_EQ(flags.flagA.flagOwner, CTFState::FlagOwner::SpawnPoint);
+    ASSERT_EQ(flags.flagB.flagOwner, CTFState::FlagOwner::SpawnPoint);
+    ASSERT_TRUE(hero.team.isSome());
+    show(hero);
+    EXPECT_FALSE(binding->myFlagIndicator->renderer->enabled());
+    EXPECT_FALSE(binding->targetIndicator->renderer->enabled());
 }
 
 TEST_F(CharacterViewTest, AnInvisibleCharacterIsHiddenFromEnemiesAndFaintToFriends) {
