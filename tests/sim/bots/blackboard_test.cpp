@@ -1,9 +1,11 @@
+#include <map>
 #include <set>
 
 #include "sim/bots/blackboard/actions.h"
 #include "sim/bots/blackboard/decisions.h"
 #include "sim/data/assets.h"
 #include "sim/systems/combat/duel.h"
+#include "sim/systems/items/item_system.h"
 
 namespace detrix {
 namespace {
@@ -59,6 +61,50 @@ hurt: {type: CompareProperty, Settings: {property: HealthRelative, operator: LT,
     character().health.hp = 49;
     EXPECT_TRUE(decide("hurt"));
     EXPECT_FALSE(decide("hurt", 1));
+}
+
+// Items ignored by bots are never found; a pack that does not heal over health is not wanted for over-health.
+TEST_F(Blackboards, AnItemIsFoundByTheKindsItsSettingsWant) {
+    addAssets(R"(
+pack: {type: ItemTypeDataHealth, Settings: {restoredHP: 10, body: {shape: {type: Circle, radius: 0.4}, mass: 1}}}
+overpack: {type: ItemTypeDataHealth, Settings: {restoredHP: 10, healsOverHealth: true, body: {shape: {type: Circle, radius: 0.4}, mass: 1}}}
+vest: {type: ItemTypeDataArmor, Settings: {armor: 100, ignoredByBots: true, body: {shape: {type: Circle, radius: 0.4}, mass: 1}}}
+health: {type: ItemExists, Settings: {targetEntityKey: item, considerHealth: NeedsHP}}
+over: {type: ItemExists, Settings: {targetEntityKey: item, considerHealth: NeedsOverHP}}
+armour: {type: ItemExists, Settings: {targetEntityKey: item, considerArmor: true}}
+nothing: {type: ItemExists, Settings: {targetEntityKey: item}}
+)");
+    start();
+    std::map<std::string, EntityRef> items;
+    for (const auto& [name, x] : {std::pair{"vest", 2}, {"pack", 3}, {"overpack", 6}})
+        items[name] =
+            ItemSystem::createItem(f(), {x, 0}, &asset<ItemTypeData>(name), {.lockPosition = true})->entityRef();
+    const auto found = [&](std::string_view decision) {
+        board().setEntityRefIfValidKey("item", EntityRef::None);
+        return decide(decision) ? board().tryEntityRef("item").get() : EntityRef::None;
+    };
+    EXPECT_EQ(found("health"), items["pack"]);
+    EXPECT_EQ(found("over"), items["overpack"]);
+    EXPECT_EQ(found("armour"), EntityRef::None);
+    EXPECT_EQ(found("nothing"), EntityRef::None);
+}
+
+// The closest character is never the agent; a character that no bot drives leads its friends; a limit holds at it.
+TEST_F(Blackboards, ACharacterIsFoundByItsSettingsAndALeaderIsAPlayer) {
+    addAssets(R"(
+anyone: {type: FindClosestCharacter, Settings: {relationship: Any, foundCharacterEntityKey: near}}
+leader: {type: FindLeader, Settings: {leaderKey: lead}}
+atMost: {type: CompareProperty, Settings: {property: Health, operator: LTE, value: 49}}
+)");
+    start();
+    EXPECT_TRUE(decide("anyone"));
+    EXPECT_EQ(board().tryEntityRef("near"), some(EntityRef(character(1).entityRef())));
+    EXPECT_TRUE(decide("leader"));
+    EXPECT_EQ(board().tryEntityRef("lead"), some(EntityRef(character().entityRef())));
+    character().health.hp = 49;
+    EXPECT_TRUE(decide("atMost"));
+    character().health.hp = 50;
+    EXPECT_FALSE(decide("atMost"));
 }
 
 // A bot's state machine branches on what it holds, who it is, the mode and the clock.
