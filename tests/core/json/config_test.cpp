@@ -196,6 +196,10 @@ TEST(Config, CombinesParsers) {
                       : Config::constantErrorParser<bool, int>(Config::parseErrorFor<bool>(path, n, "no"));
     }),
                    {{"1", "True"}, {"2", "WRONG_TYPE p: no"}});
+    // The chosen parser reads at the same path.
+    expectOutcomes(
+        number.flatMapParser([](int) { return Config::idParser<int>().filter([](int n) { return n > 5; }); }),
+        {{"9", "9"}, {"3", "WRONG_TYPE p: didn't pass predicate"}});
 
     const auto second = Config::tplObj([](const Config::ParseFromList& at) { return Config::intParser().a(at(1)); });
     expectOutcomes(second, {{"[0,8,9]", "8"}, {"1", refused}});
