@@ -1,3 +1,5 @@
+#include <set>
+
 #include "platform/engine/scene/scene.h"
 #include "toolkit/sounds/continuous_sound.h"
 #include "toolkit/sounds/sound_players.h"
@@ -59,6 +61,36 @@ TEST_F(Sounds, TheLimitCountsStartsWithinItsWindow) {
     const auto unlimited = definition("{maxSimultaneousSounds: 1, delayBetweenSounds: 0}", {flat(1000, 5)});
     EXPECT_TRUE(unlimited->play().isValid());
     EXPECT_TRUE(unlimited->play().isValid());
+}
+
+// Each play draws one of the clips, a pitch and a volume from the ranges, the volume scaled by the caller's.
+TEST_F(Sounds, APlayDrawsEveryClipAndItsPitchAndVolumeWithinTheirRanges) {
+    const std::vector<Handle<AudioClip>> clips{flat(100, 5), flat(200, 5), flat(300, 5)};
+    const auto varied = definition("{pitchRange: [0.5, 1.5], volumeRange: [0.2, 0.6], delayBetweenSounds: 0}", clips);
+    std::set<const AudioClip*> drawn;
+    float lowestPitch = 2, highestPitch = 0, lowestVolume = 1, highestVolume = 0;
+    for (int i = 0; i < 60; ++i) {
+        const auto& source = *varied->play(SoundInfo::PlayIn::activeScene(), 0.5f).pooledSound->audioSource();
+        drawn.insert(source.clip.get());
+        lowestPitch = std::min(lowestPitch, source.pitch);
+        highestPitch = std::max(highestPitch, source.pitch);
+        lowestVolume = std::min(lowestVolume, source.volume);
+        highestVolume = std::max(highestVolume, source.volume);
+    }
+    EXPECT_EQ(drawn.size(), 3u) << "the last clip too";
+    EXPECT_GE(lowestPitch, 0.5f);
+    EXPECT_LT(lowestPitch, 0.8f);
+    EXPECT_GT(highestPitch, 1.2f);
+    EXPECT_LE(highestPitch, 1.5f);
+    EXPECT_GE(lowestVolume, 0.1f);
+    EXPECT_LT(lowestVolume, 0.15f);
+    EXPECT_GT(highestVolume, 0.25f);
+    EXPECT_LE(highestVolume, 0.3f);
+
+    const auto plain = definition("{}", {flat(100, 5)});
+    SoundInfoExts::playIfSet(SoundInfoOption(some(plain)));
+    SoundInfoExts::playIfSet(SoundInfoOption());
+    EXPECT_EQ(SoundInfo::recentPlays(*plain), 1) << "an option plays what it holds";
 }
 
 TEST_F(Sounds, AStaleHandleLeavesTheNextPlayOfItsSourceAlone) {
@@ -157,18 +189,27 @@ SoundEffectGroupPlayer: {sounds: [{_soundInfo: sounds/beeps, _delay: 250ms}, [~,
         return std::ranges::count_if(findAllObjects<PooledSound>(), [](const auto& sound) { return sound->inUse(); });
     };
     EXPECT_EQ(inUse(), 1);
-    EXPECT_THROW(node->getComponent<SoundEffectGroupPlayer>()->play(), NullReferenceException);
+    const auto group = node->getComponent<SoundEffectGroupPlayer>();
+    EXPECT_THROW(group->play(), NullReferenceException);
     EXPECT_EQ(inUse(), 2);
+    std::vector<long> byFrame;
+    for (int frame = 0; frame < 24; ++frame) {
+        step(1, 1 / 60.f);
+        byFrame.push_back(inUse());
+    }
+    EXPECT_EQ(byFrame[11], 1) << "at 0.2 s the beep played at once is over, the one 250 ms later goes on";
+    EXPECT_EQ(byFrame[23], 0);
 
     SoundEffectPlayerBase::volumeFromPosition = [](Vector3 at) { return at.x; };
     node->transform().setPosition({0.5f, 0, 0});
     node->getComponent<SoundEffectPlayer>()->play();
+    EXPECT_THROW(group->play(), NullReferenceException);
     SoundEffectPlayerBase::volumeFromPosition = [](Vector3) { return 1.f; };
     std::vector<float> volumes;
     for (const auto& sound : findAllObjects<PooledSound>()) {
         if (sound->inUse()) volumes.push_back(sound->audioSource()->volume);
     }
-    EXPECT_THAT(volumes, testing::Contains(0.5f));
+    EXPECT_THAT(volumes, ElementsAre(0.5f, 0.5f)) << "the player's and the group's first";
 }
 
 } // namespace
