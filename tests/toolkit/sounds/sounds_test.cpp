@@ -256,10 +256,12 @@ TEST_F(ContinuousSounds, TheVolumeFollowsTheDistanceAndTheSetting) {
     EXPECT_FLOAT_EQ(sound->audio->volume, 0.8f);
 
     destroy(target);
+    Time::setTimeScale(0);
     step(6, 1 / 60.f);
     EXPECT_TRUE(sound) << "still fading";
     step(2, 1 / 60.f);
-    EXPECT_FALSE(sound) << "silent within 0.1 s and then gone";
+    EXPECT_FALSE(sound) << "silent within 0.1 s of unscaled time and then gone";
+    Time::setTimeScale(1);
 }
 
 TEST_F(ContinuousSounds, APlayerFadesOneSoundOutWhileItStartsTheNext) {
@@ -308,10 +310,16 @@ TEST_F(ContinuousSounds, MusicOutlivesTheSceneItStartedInWhereASoundEndsWithIt) 
     music->type_ = AudioType::Music;
     const auto tune = ContinuousSoundHelper::playWithVolume(camera, music, 1);
     const auto hum = ContinuousSoundHelper::playWithVolume(camera, loopOf(flat(1000, 1)), 1);
+    const auto everywhere = SceneNode::create("Everywhere")->addComponent<module_sounds::ContinuousSoundPlayer>();
+    everywhere->init(loopOf(flat(1000, 1)), false, true);
+    everywhere->playWithTarget(camera);
+    const auto kept = everywhere->playingAudio;
     SceneManager::unloadSceneAsync(SceneManager::activeScene());
     step(3);
     EXPECT_TRUE(tune);
     EXPECT_FALSE(hum);
+    EXPECT_TRUE(everywhere) << "a player in all scenes";
+    EXPECT_TRUE(kept) << "and its sound";
 }
 
 TEST_F(ContinuousSounds, AChainPlaysItsClipsRoundAndRoundWithoutGaps) {
