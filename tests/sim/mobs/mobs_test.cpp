@@ -123,6 +123,15 @@ TEST_F(Mobs, ASuicideWalkerExplodesInRange) {
     EXPECT_EQ(hp(1), 100);
 }
 
+// A lifetime of 60 on the game clock ends in the 30th step, when the clock has moved on by exactly that much.
+TEST_F(Mobs, ALifetimeEndsOnTheStepThatReachesIt) {
+    release("Walker", "lifetime: {lifetime: 60}");
+    const int32_t spawned = mob().spawnedAt;
+    ASSERT_TRUE(stepUntil([&] { return isGone(); }, 60));
+    EXPECT_EQ(events<EventMobDied>().size(), 1u);
+    EXPECT_EQ(f().NumberGame() - spawned, 60);
+}
+
 TEST_F(Mobs, AnAuraHealsAndHastensUntilTheLifetimeEnds) {
     release("Walker", "aura: {radius: 2, heal: 30, speedMultiplier: 2}, lifetime: {lifetime: 60}");
     mob().health.hp = 10;
@@ -142,6 +151,14 @@ TEST_F(Mobs, AFlyerFollowsItsPathUntilItCanDash) {
     ASSERT_TRUE(stepUntil([&] { return mob().typeState.flyer().state == FlyerState::Dashing; }, 120));
     EXPECT_THAT(dot(mob().dynamicBody.velocity.normalized(), (position() - mobPosition()).normalized()),
                 IsAbout(1, 0.01_fp));
+}
+
+TEST_F(Mobs, AFlyerGoesRoundItsPathFromTheLastNodeToTheFirst) {
+    extras.mobSpawnerPaths.push_back({{{-20, 8}, {-14, 8}}});
+    release("Flyer", "wayPointSwitchDistance: 0.5, targetDecisionPeriod: 4", {-20, 8});
+    ASSERT_TRUE(stepUntil([&] { return mob().typeState.flyer().nodeIndex == 1; }, 90));
+    ASSERT_TRUE(stepUntil([&] { return mob().typeState.flyer().nodeIndex == 0; }, 90));
+    EXPECT_TRUE(stepUntil([&] { return distance(mobPosition(), {-20, 8}) < 1; }, 90));
 }
 
 TEST_F(Mobs, AShyFlyerKeepsItsDistance) {
