@@ -319,6 +319,25 @@ TEST_F(Nodes, SpriteBoundsCoverEachScaledSpriteAroundItsPivot) {
     EXPECT_TRUE(SpriteRendererUtils::calculateSpriteBounds(std::vector{renderers[1]}).isNone());
 }
 
+TEST_F(Nodes, ANodesRoutineRunsEveryFrameUntilItsStepSaysNoOrItIsStopped) {
+    const auto node = SceneNode::create("Ticking");
+    int plain = 0, counted = 0;
+    const auto forever = SceneNodeExts::everyFrame(*node, [&] { ++plain; });
+    SceneNodeExts::everyFrame(*node, [&] { return ++counted < 2; });
+    step(3);
+    const int beforeStop = plain;
+    forever->stop();
+    step(2);
+    EXPECT_GE(beforeStop, 3);
+    EXPECT_EQ(plain, beforeStop);
+    EXPECT_EQ(counted, 2);
+
+    const auto gone = SceneNode::create("Gone");
+    destroy(gone);
+    step();
+    EXPECT_EQ(KestrumObjectExts::optInvoke(gone, [](Handle<SceneNode>) -> SceneNode* { fail("not asked"); }), nullptr);
+}
+
 TEST_F(Nodes, ANewTextureKeepsTheSpritesWidthAndGetsNoNeedlessMipmaps) {
     const Handle<Texture> small = create<Texture>(10, 10), large = create<Texture>(40, 40);
     const Handle<Sprite> before = create<Sprite>(small, Rect(0, 0, 10, 10), Vector2(0, 1), 5.f);
