@@ -75,6 +75,24 @@ children:
     EXPECT_EQ(root->find("Spawner")->getComponent<Events::Spawn>()->targetPosition(), Vector3(10, 0, 0));
 }
 
+TEST_F(SpawnActions, RandomSpawnersScaleAndParentTheirCopies) {
+    const auto root = spawn(R"(
+children:
+  Random: {RandomSpawn: {toSpawn: [templates/test/barrel], scaleSpawnedObject: true, scaleTo: 3, position: Spot}}
+  Dealer:
+    RandomSpawnOnlyOnce: {objectPool: [templates/test/crate], spawnTimes: [{inObject: true, scaleObject: true, scale: 0.5, position: Spot}]}
+  Specific:
+    RandomSpawnSpecific: {objects: [{toSpawn: [templates/test/box], counToSpawnFrom: 1, counToSpawnTo: 1, inObject: true}]}
+  Spot: {position: [3, 4]})");
+    for (const char* path : {"Random", "Dealer", "Specific"}) root->find(path)->getComponent<CodeEvent>()->onEvent();
+    const auto barrel = copies("Barrel").at(0), crate = copies("Crate").at(0), box = copies("Box").at(0);
+    EXPECT_EQ(barrel->transform().localScale(), Vector3(3, 3, 3));
+    EXPECT_EQ(barrel->transform().position(), Vector3(3, 4, 0));
+    EXPECT_EQ(crate->transform().localScale(), Vector3(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(crate->parent(), root->find("Dealer"));
+    EXPECT_EQ(box->parent(), root->find("Specific"));
+}
+
 TEST_F(SpawnActions, OnlyOnceDealsThePoolInRoundsAndAnEmptyPoolSpawnsNothing) {
     const auto root = spawn(R"(
 children:
@@ -102,10 +120,18 @@ children:
   Other: {position: [5, 5], BoxCollider2D: {size: [2, 2]}}
   Specific:
     RandomSpawnSpecific: {objects: [{toSpawn: [templates/test/box], counToSpawnFrom: 2, counToSpawnTo: 2, position: Other}]})");
-    root->find("Spawner")->getComponent<EventsSceneNode::Spawn>()->onEvent(root->find("Other"));
+    for (int i = 0; i < 20; ++i)
+        root->find("Spawner")->getComponent<EventsSceneNode::Spawn>()->onEvent(root->find("Other"));
     const auto copy = copies("Crate").at(0);
     EXPECT_EQ(copy->parent(), root->find("Other"));
-    EXPECT_NEAR(copy->transform().position().x, 5, 1.0001f);
+    float lowest = 10, highest = 0;
+    for (const auto& crate : copies("Crate")) {
+        lowest = std::min(lowest, crate->transform().position().y);
+        highest = std::max(highest, crate->transform().position().y);
+    }
+    EXPECT_GE(lowest, 4 - 1e-4f);
+    EXPECT_LE(highest, 6 + 1e-4f);
+    EXPECT_GT(highest - lowest, 0.5f) << "anywhere in the other's bounds";
     root->find("Specific")->getComponent<RandomSpawnSpecific>()->onEvent();
     EXPECT_EQ(copies("Box").size(), 2);
     EXPECT_EQ(copies("Box")[1]->transform().position(), Vector3(5, 5, 0));
