@@ -59,6 +59,113 @@ TEST(Option, CombinatorsTellFunctionsFromValues) {
     EXPECT_EQ(*some(std::make_unique<int>(1)).map([](auto owned) { return owned; }).get(), 1);
 }
 
+// Each combinator asks its function only of a held value, once, and with that value first.
+TEST(Option, CombinatorsAskTheirFunctionsOnlyOfAHeldValueOnceAndValueFirst) {
+    std::vector<string> calls;
+    const auto ask = [&](string what, auto answer) {
+        return [&calls, what, answer](auto... args) {
+            string call = what;
+            ((call += ' ' + toText(args)), ...);
+            calls.push_back(call);
+            return answer;
+        };
+    };
+    struct Less {
+        std::vector<string>* calls;
+        bool Equals(int a, int b) const {
+            calls->push_back(format("less {0} {1}", a, b));
+            return a < b;
+        }
+    };
+    const Less less{&calls};
+    const Option<int> none, five = some(5);
+    const struct {
+        const char* what;
+        std::function<string()> run;
+        string result;
+        std::vector<string> calls;
+    } cases[] = {
+        {"None.exists", [&] { return toText(none.exists(ask("p", true))); }, "False", {}},
+        {"None.exists(a, cmp)", [&] { return toText(none.exists(5, less)); }, "False", {}},
+        {"Some.exists true", [&] { return toText(five.exists(ask("p", true))); }, "True", {"p 5"}},
+        {"Some.exists false", [&] { return toText(five.exists(ask("p", false))); }, "False", {"p 5"}},
+        {"Some(5).exists(6, less)", [&] { return toText(five.exists(6, less)); }, "True", {"less 5 6"}},
+        {"Some(5).exists(4, less)", [&] { return toText(five.exists(4, less)); }, "False", {"less 5 4"}},
+        {"Some(5).exists(5)", [&] { return toText(five.exists(5)); }, "True", {}},
+        {"Some(5).exists(6)", [&] { return toText(five.exists(6)); }, "False", {}},
+        {"None.filter", [&] { return toText(none.filter(ask("p", true))); }, "None", {}},
+        {"Some.filter true", [&] { return toText(five.filter(ask("p", true))); }, "Some(5)", {"p 5"}},
+        {"Some.filter false", [&] { return toText(five.filter(ask("p", false))); }, "None", {"p 5"}},
+        {"None.filter(true)", [&] { return toText(none.filter(true)); }, "None", {}},
+        {"Some.filter(true)", [&] { return toText(five.filter(true)); }, "Some(5)", {}},
+        {"None.voidFold",
+         [&] {
+             none.voidFold(ask("none", 0), ask("some", 0));
+             return string();
+         },
+         "",
+         {"none"}},
+        {"Some.voidFold",
+         [&] {
+             five.voidFold(ask("none", 0), ask("some", 0));
+             return string();
+         },
+         "",
+         {"some 5"}},
+        {"None.fold(f)", [&] { return toText(none.fold(ask("none", 7), ask("some", 1))); }, "7", {"none"}},
+        {"Some.fold(f)", [&] { return toText(five.fold(ask("none", 7), ask("some", 0))); }, "0", {"some 5"}},
+        {"None.map", [&] { return toText(none.map(ask("m", 0))); }, "None", {}},
+        {"Some.map to 0", [&] { return toText(five.map(ask("m", 0))); }, "Some(0)", {"m 5"}},
+        {"None.map(v)", [&] { return toText(none.map(3, ask("m", 0))); }, "None", {}},
+        {"Some.map(v)", [&] { return toText(five.map(3, ask("m", 1))); }, "Some(1)", {"m 5 3"}},
+        {"None.flatMap", [&] { return toText(none.flatMap(ask("f", some(1)))); }, "None", {}},
+        {"Some.flatMap to None", [&] { return toText(five.flatMap(ask("f", Option<int>()))); }, "None", {"f 5"}},
+        {"Some.flatMap to Some(0)", [&] { return toText(five.flatMap(ask("f", some(0)))); }, "Some(0)", {"f 5"}},
+        {"None.flatMap(f, m)", [&] { return toText(none.flatMap(ask("f", some(1)), ask("m", 2))); }, "None", {}},
+        {"Some.flatMap(None, m)",
+         [&] { return toText(five.flatMap(ask("f", Option<int>()), ask("m", 2))); },
+         "None",
+         {"f 5"}},
+        {"Some.flatMap(f, m)",
+         [&] { return toText(five.flatMap(ask("f", some(1)), ask("m", 0))); },
+         "Some(0)",
+         {"f 5", "m 5 1"}},
+        {"None.zip(Some)", [&] { return toText(none.zip(some(1), ask("m", 2))); }, "None", {}},
+        {"Some.zip(None)", [&] { return toText(five.zip(Option<int>(), ask("m", 2))); }, "None", {}},
+        {"Some.zip(Some)", [&] { return toText(five.zip(some(1), ask("m", 0))); }, "Some(0)", {"m 5 1"}},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        EXPECT_EQ(c.run(), c.result) << c.what;
+        EXPECT_EQ(calls, c.calls) << c.what;
+    }
+    EXPECT_EQ(five, some(5));
+}
+
+// An empty result never keeps the value that it dropped or could have made.
+TEST(Option, EmptyResultsHoldTheDefault) {
+    const auto slot = [](const Option<int>& option) {
+        int out = -1;
+        return std::pair(option.valueOut(out), out);
+    };
+    EXPECT_EQ(slot(some(5).filter([](int) { return false; })), std::pair(false, 0));
+    EXPECT_EQ(slot(some(5).filter(false)), std::pair(false, 0));
+    EXPECT_EQ(slot(Option<int>().map([](int n) { return n + 1; })), std::pair(false, 0));
+    EXPECT_EQ(slot(some(5).zip(Option<int>(), std::plus())), std::pair(false, 0));
+}
+
+// An absent function goes unnoticed until it is to be called.
+TEST(Option, AnAbsentFunctionFailsOnlyWhenItIsCalled) {
+    const std::function<bool(int)> test;
+    const std::function<int(int)> mapper;
+    EXPECT_FALSE(Option<int>().exists(test));
+    EXPECT_EQ(Option<int>().filter(test), None);
+    EXPECT_EQ(Option<int>().map(mapper), None);
+    EXPECT_THROW((void)some(1).exists(test), std::bad_function_call);
+    EXPECT_THROW((void)some(1).filter(test), std::bad_function_call);
+    EXPECT_THROW((void)some(1).map(mapper), std::bad_function_call);
+}
+
 TEST(Option, LoopsAndCallbacksMayReassignTheirSource) {
     const string text(40, 'x');
     Option<string> field = some(text);
@@ -396,6 +503,9 @@ TEST(EqCmp, ReportsATypeWithoutTypedEqualityOnce) {
     EXPECT_EQ(some(Local::A), some(Local::A));
     EXPECT_TRUE(some(Local::A).exists(Local::A));
     EXPECT_EQ(reports, 1);
+    enum class Unused { A };
+    EXPECT_FALSE(Option<Unused>().exists(Unused::A));
+    EXPECT_EQ(reports, 2) << "an empty option takes the comparer too";
     EqCmp<>::typeDoesNotImplementEquatable = nullptr;
 }
 
