@@ -76,6 +76,8 @@ TEST_F(FrameTest, JoinDataIsStoredBeforeAnySignalAndCountsOnceValidated) {
     f.UpdatePlayerData();
     EXPECT_THAT(system.calls, ElementsAre(std::pair(0, true), std::pair(2, true)));
     EXPECT_THAT(f.ActorIdToAllPlayers(70000), ElementsAre(0, 2));
+    EXPECT_EQ(f.ActorIdToFirstPlayer(70000), some(0)) << "the lowest slot of the sender";
+    EXPECT_TRUE(f.ActorIdToFirstPlayer(70001).isNone());
     EXPECT_EQ(earlier.GetUnvalidatedPlayerData(0), nullptr);
 
     EXPECT_EQ(f.GetPlayerData(2), nullptr);
