@@ -59,6 +59,12 @@ TEST(PendingAction, EqualityStaysWithinAKind) {
         two({}, nullptr, MapGuid(), GameMode{}, true, nullptr, None);
     EXPECT_TRUE(one == two);
     EXPECT_EQ(one.GetHashCode(), two.GetHashCode());
+    // A match played locally, or in another mode or stage, is another match's rewards.
+    for (const NormalMatchRewards& other :
+         {NormalMatchRewards({}, nullptr, MapGuid(), GameMode{}, false, nullptr, None),
+          NormalMatchRewards({}, nullptr, MapGuid(), GameMode::Payload, true, nullptr, None),
+          NormalMatchRewards({}, nullptr, MapGuid(), GameMode{}, true, nullptr, some(CampaignStage{1}))})
+        EXPECT_FALSE(one == other) << other.ToString();
 }
 
 TEST(PendingAction, TheSlotHandsItsActionOverOnce) {
