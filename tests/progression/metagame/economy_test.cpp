@@ -120,6 +120,7 @@ TEST_F(Economy, ATutorialNamesItsMapInLowerCase) {
         "enemyBots": []})");
     EXPECT_EQ('"' + tutorial.map.asString() + '"', guid);
     EXPECT_EQ(tutorial.rewards.copy({.doublers = some(9u)}), (Rewards{1, 2, 3, 9, 5}));
+    EXPECT_EQ(tutorial.rewards.copy({.softCurrency = some(7u), .researchTokens = some(8u)}), (Rewards{7, 2, 3, 4, 8}));
 
     const auto passed = parsed(TutorialsPassed_::parser(), "33");
     EXPECT_TRUE(TutorialsPassed_::isModeTutorialPassed(passed, TeamGameMode::TeamDeathmatch));
