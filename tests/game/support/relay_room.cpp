@@ -1,12 +1,10 @@
 #include "game/support/relay_room.h"
 
-#include <chrono>
-#include <thread>
-
 #include <gtest/gtest.h>
 
 #include "game/match/session/corvex_client.h"
 #include "platform/engine/loop/frame_loop.h"
+#include "support/eventually.h"
 
 namespace game {
 
@@ -23,13 +21,14 @@ RelayRoom::RelayRoom() : you({server.endpoint()}), other({server.endpoint()}) {
 RelayRoom::~RelayRoom() { CorvexClient::setCurrent(nullptr); }
 
 void RelayRoom::serveUntil(const std::function<bool()>& done) {
-    // Only guards a hang: each frame waits a millisecond for the loopback.
-    for (int frame = 0; frame < 20'000 && !done(); ++frame) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Each look serves both players one engine frame; the limit only guards a hang.
+    const bool came = support::eventually([&] {
+        if (done()) return true;
         other.service();
         FrameLoop::stepFrames(1, 0.01f);
-    }
-    EXPECT_TRUE(done()) << "the relay room never came to it";
+        return done();
+    });
+    EXPECT_TRUE(came) << "the relay room never came to it";
 }
 
 } // namespace game

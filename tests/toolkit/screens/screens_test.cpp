@@ -54,6 +54,12 @@ class Screens : public ToolkitTest {
 protected:
     std::shared_ptr<TestScreen> screen(Kind kind) { return std::make_shared<TestScreen>(kind, *this); }
 
+    /// Goes to each of `screens` in turn and takes what was heard on the way.
+    void goDeeper(Controller& controller, std::initializer_list<std::shared_ptr<TestScreen>> screens) {
+        for (const auto& next : screens) controller.goToNextScreen(next);
+        heard();
+    }
+
     /// A loaded scene with one root that is on and one that is off.
     std::shared_ptr<ScreenAssociatedScene> scene(const std::string& name) {
         SceneManager::define("scenes/" + name + ".yaml", [](Scene&) {
@@ -193,9 +199,7 @@ TEST_F(Screens, BackIsTakenByTheScreenOrTheOwnerFirst) {
 TEST_F(Screens, BackToRootLeavesEachScreenOnTheWay) {
     const auto main = screen(Kind::MainScreen), shop = screen(Kind::Shop), settings = screen(Kind::Settings);
     Controller controller(nullptr, main, {"[Empty]"});
-    controller.goToNextScreen(shop);
-    controller.goToNextScreen(settings);
-    heard();
+    goDeeper(controller, {shop, settings});
     controller.backToRoot();
     EXPECT_EQ(heard(), "leave:Settings dispose:Settings leave:Shop dispose:Shop enter:Main Screen");
     EXPECT_EQ(controller.active().value(), main);
@@ -231,9 +235,7 @@ TEST_F(Screens, AScreenLeftOutOfTheHistoryIsReplaced) {
 TEST_F(Screens, GoingToAScreenInTheHistoryGoesBackToIt) {
     const auto main = screen(Kind::MainScreen), shop = screen(Kind::Shop), settings = screen(Kind::Settings);
     Controller controller(nullptr, main, {"[Empty]"});
-    controller.goToNextScreen(shop);
-    controller.goToNextScreen(settings);
-    heard();
+    goDeeper(controller, {shop, settings});
     controller.goToNextScreen(main);
     EXPECT_EQ(heard(), "leave:Settings dispose:Settings dispose:Shop enter:Main Screen");
     EXPECT_THAT(log.takeErrors(), testing::ElementsAre(testing::HasSubstr(
