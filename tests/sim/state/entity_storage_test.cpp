@@ -65,6 +65,38 @@ TEST_F(EntityStorage, SignalsSeeWholeRecordsAndMayDestroyMore) {
     EXPECT_FALSE(second.IsActive());
 }
 
+/// Brings a new item, with 3 ammo, into the world when the item with 2 ammo goes.
+struct Replacer : SystemBase, ISignalOnItemDestroy {
+    void Update(Frame&) override {}
+    void OnItemDestroy(Frame& f, Item& item) override {
+        if (item.ammo == 2) f.CreateItem()->ammo = 3;
+    }
+};
+
+TEST_F(EntityStorage, AnEntityIsDestroyedOnceAndOnlyInTheStepThatAskedIt) {
+    addSystem<Replacer>();
+    Frame& f = start();
+    Item& first = *f.CreateItem();
+    Item& second = *f.CreateItem();
+    second.ammo = 2;
+    f.DestroyItem(&first);
+    f.DestroyItem(&second);
+    f.DestroyItem(&first);
+    f.PostSimulateCleanup();
+    ASSERT_EQ(first.ammo, 3) << "the replacement takes the first free slot";
+    const EntityRefItem replacement = first.entityRef();
+    EXPECT_NE(f.GetItem(replacement), nullptr) << "the second ask destroyed the replacement";
+
+    // A rollback overwrites a step that had asked for a destruction.
+    Frame saved(context);
+    saved.CopyFrom(f);
+    f.DestroyItem(replacement);
+    f.CopyFrom(saved);
+    f.PreSimulatePrepare();
+    f.PostSimulateCleanup();
+    EXPECT_NE(f.GetItem(replacement), nullptr);
+}
+
 TEST_F(EntityStorage, ASlotFreedAtOnceKeepsItsNextEntity) {
     Frame& f = start();
     Item& coin = *f.CreateItem();
@@ -110,6 +142,12 @@ TEST_F(EntityStorage, ComponentsFollowTheKindInBlockOrder) {
     EXPECT_EQ(getHealth(body, f), nullptr);
     body->idx = 1;
     EXPECT_THROW(body->staticData(f), IndexOutOfRangeException);
+
+    f.DestroyAnchorableBody(body);
+    healths.clear();
+    for (const auto [entity, health] : GetAllHealths(f)) healths.push_back(health);
+    EXPECT_THAT(healths, ElementsAre(&mob->health)) << "a body pending destruction";
+    EXPECT_EQ(GetAllEntities(f).size(), 3);
 }
 
 TEST_F(EntityStorage, OnlyPredictedFramesCull) {

@@ -146,6 +146,7 @@ TEST_F(FrameTest, ASystemEnabledDuringASignalReceivesItEvenIfItsHookThrows) {
     f.Signals().StartOfFrame();
     EXPECT_EQ(sleeper.signalled, 2);
     EXPECT_EQ(sleeper.enabled, 1);
+    EXPECT_FALSE(f.SystemEnable<Sleeper>()) << "already enabled";
     EXPECT_FALSE(f.SystemIsEnabled<JoinLog>());
     EXPECT_THAT(log.errors(), ElementsAre(HasSubstr("bad hook"), HasSubstr("System 'JoinLog' not found")));
     log.clear();
@@ -262,6 +263,10 @@ TEST_F(FrameTest, AResetKeepsOnlyWinsExperienceAndTheGenerator) {
     expected.Global().playerStats[0].weaponXPs[0].xp = 8;
     EXPECT_EQ(f.resetGameState().asset(), &map);
     EXPECT_EQ(f.CalculateChecksum(), expected.CalculateChecksum());
+
+    f.setMap({});
+    EXPECT_EQ(f.resetGameState(&map).asset(), &map) << "the next map";
+    EXPECT_EQ(&f.map(), &map);
 }
 
 } // namespace
