@@ -152,7 +152,8 @@ TEST_F(FrameQueries, ResultsListValidatedUsersByTeamAndEveryoneForDisplay) {
     Character& validated = spawn(3, Team::B);
     validated.type.assignPlayer(0);
     validated.createdInFrame = 10;
-    spawn(1, Team::A).type.assignPlayer(1);
+    Character& unvalidated = spawn(1, Team::A);
+    unvalidated.type.assignPlayer(1);
     spawn(4, Team::B);
     f.Global().teamBScore = 3;
     setClock(110);
@@ -161,6 +162,9 @@ TEST_F(FrameQueries, ResultsListValidatedUsersByTeamAndEveryoneForDisplay) {
     stats.score = 2.5_fp;
     for (const auto& [weapon, damage] : {std::pair(&pistol, 3), std::pair(&rifle, 5), std::pair(&pistol, 2)}) {
         stats.addWeaponXP(*weapon, damage, Technologies::empty());
+    }
+    for (const RangedWeaponData* weapon : {&pistol, &rifle}) {
+        unvalidated.stats(f).addWeaponXP(*weapon, 6, Technologies::empty());
     }
 
     const auto [results, shown] = f.createMatchResults();
@@ -177,6 +181,11 @@ TEST_F(FrameQueries, ResultsListValidatedUsersByTeamAndEveryoneForDisplay) {
     EXPECT_TRUE(shown.players.at(id(4)).maybeWeaponWithMaxXp.isNone());
     // Both have 2.5, but the leader's is remembered as 2.
     EXPECT_EQ(shown.players.at(id(3)).maybeWeaponWithMaxXp.get().guid, "rifle");
+    EXPECT_EQ(shown.players.at(id(1)).maybeWeaponWithMaxXp.get().guid, "pistol") << "a tie keeps the first";
+
+    validated.team = None;
+    const auto [withoutTeam, _] = f.createMatchResults();
+    EXPECT_EQ(withoutTeam.teamA.map.size() + withoutTeam.teamB.map.size(), 0u);
 }
 
 } // namespace

@@ -146,6 +146,35 @@ TEST(BitSets, BitsOutsideTheWordsThrow) {
     EXPECT_THROW(BitSet32().Clear(32), IndexOutOfRangeException);
 }
 
+template <class Set>
+void expectEachBitInItsOwnPlace() {
+    SCOPED_TRACE(Set::BitsSize);
+    Set all;
+    for (int32_t bit = 0; bit < Set::BitsSize; ++bit) {
+        Set lone;
+        lone.Set(bit);
+        all.Set(bit);
+        for (int32_t word = 0; word < lone.bits.size(); ++word) {
+            ASSERT_EQ(lone.bits[word], word == bit / 32 ? 1u << (bit % 32) : 0u) << "bit " << bit;
+        }
+        ASSERT_TRUE(lone.IsSet(bit));
+    }
+    all.ClearAll();
+    EXPECT_EQ(all, Set());
+    EXPECT_EQ(bitCount<Set>(), size_t(32 * all.bits.size()));
+}
+
+TEST(BitSets, EachBitHasItsOwnPlaceAndClearAllEmptiesEveryWord) {
+    expectEachBitInItsOwnPlace<BitSet8>();
+    expectEachBitInItsOwnPlace<BitSet32>();
+    expectEachBitInItsOwnPlace<BitSet64>();
+    expectEachBitInItsOwnPlace<BitSet256>();
+    expectEachBitInItsOwnPlace<BitSet512>();
+    expectEachBitInItsOwnPlace<BitSet1024>();
+    expectEachBitInItsOwnPlace<BitSet2048>();
+    expectEachBitInItsOwnPlace<BitSet4096>();
+}
+
 TEST(InputRecord, TravelsIn23Bits) {
     const Button held = Button::stillHeld();
     const Input input(Input::packPlayData(MovementType::Right, TargetingDirection::Left), 1, held, {}, held, {}, {}, {},

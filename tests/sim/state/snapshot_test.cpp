@@ -275,7 +275,11 @@ TEST_F(Snapshot, AMutatedOneIsRefusedOrCanBeStepped) {
 TEST_F(Snapshot, TheDumpNamesEveryField) {
     Frame& f = start();
     spawn(1).jumpState = JumpState::InAir;
+    f.Global().preGameStarted = true;
+    f.Global().delayedEffectState[0] = 12;
     const std::string dump = f.DumpFrame();
+    EXPECT_NE(dump.find("\n  preGameStarted: True\n  gameStarted: False\n"), std::string::npos);
+    EXPECT_NE(dump.find("\n  delayedEffectState\n    FixedElementField: 12\n"), std::string::npos);
     EXPECT_TRUE(dump.starts_with("Globals\n  input0\n    packedData: 0\n"));
     EXPECT_NE(dump.find("\nEntities\n"), std::string::npos);
     EXPECT_NE(dump.find("\n      jumpState: InAir\n"), std::string::npos);
