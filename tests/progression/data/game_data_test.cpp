@@ -8,6 +8,7 @@
 #include "progression/data/game_tips.h"
 #include "progression/data/names.h"
 #include "progression/metagame/daily_quest_exts.h"
+#include "progression/metagame/technologies/technology_icons.h"
 #include "progression/support/progression_test.h"
 #include "sim/data/assets.h"
 #include "sim/maps/game_content.h"
@@ -159,6 +160,26 @@ TEST_F(GameData, EachQuestKindHasItsIcon) {
     EXPECT_EQ(distinct.size(), 9u) << "the nine icons are told apart";
     EXPECT_THROW((void)icons.find(standard(static_cast<StandardQuestType>(200))), ArgumentOutOfRangeException);
     (void)takeErrors();
+}
+
+TEST_F(ProgressionTest, EachTechnologyKindShowsAnIconOfTheGame) {
+    const auto icons = Resources::require<TechnologyIcons>("data/menus/technology_icons");
+    const auto of = [](TechnologyType type) {
+        Technology technology;
+        technology.type = type;
+        return technology;
+    };
+    for (int number = 0; number <= 65; ++number) {
+        if (number == 20) continue;
+        EXPECT_TRUE(icons->get(of(TechnologyType(number)))) << toText(TechnologyType(number));
+    }
+    // These show another kind's icon.
+    for (const auto& [type, entry] : {std::pair{TechnologyType::KnockbackOnSelf, "KnockBackInAir"},
+                                      {TechnologyType::RangedReduceSpread, "ReduceSpread"},
+                                      {TechnologyType::ReloadSpeedOnCharacter, "ReloadSpeed"},
+                                      {TechnologyType::Damage, "Damage"}}) {
+        EXPECT_EQ(&icons->get(of(type)), icons->icons.find(entry)) << toText(type);
+    }
 }
 
 TEST_F(ProgressionTest, EachTipIsShownOnce) {

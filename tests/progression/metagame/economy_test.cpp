@@ -27,6 +27,8 @@ XpAndLevel at(std::uint32_t xp, std::uint32_t cost, std::uint32_t level) { retur
 TEST_F(Economy, LevelsFollowTheCurveOfTheCredit) {
     EXPECT_EQ(LevelFormula{}.apply({299}), at(199, 200, 1));
     EXPECT_EQ((LevelFormula{{50, 80}}.apply({130})), at(0, 100, 2));
+    EXPECT_EQ(at(3, 4, 0).xpLeftToNextLevel(), XP{1});
+    EXPECT_EQ(at(10, 4, 0).xpLeftToNextLevel(), XP{4294967290u}) << "past the next level it wraps";
 
     EXPECT_EQ((LevelFormula{{}, 0}.apply({7})), at(7, 999, 0));
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("Invalid level formula")));
@@ -100,6 +102,30 @@ TEST_F(Economy, ShopOffersCarryTheirOwnCurrency) {
     EXPECT_EQ(softCost, 50u);
     EXPECT_THAT(parseError(ConcreteShopOffer::parser(), R"({"type": "Weapon", "discount": 0})"),
                 HasSubstr("Could not recognize ConcreteShopOffer type 'Weapon'"));
+
+    // Each kind of offer is read as itself, with what it gives and its price.
+    const std::pair<std::string, ConcreteShopOffer> kinds[] = {
+        {R"("type": "skin-part", "character": )" + guid +
+             R"(, "id": "00000000-0000-0000-0000-000000000002", "cost": 5)",
+         {SkinPartOffer{UpgradableGuid(QGuid(0x0a00000000000000, 1)), QGuid(0, 2), {5}, {1}}}},
+        {R"("type": "character", "character": )" + guid + R"(, "cost": 5)",
+         {CharacterOffer{UpgradableGuid(QGuid(0x0a00000000000000, 1)), {5}, {1}}}},
+        {R"("type": "research-tokens", "tokens": 7, "cost": 5)", {ResearchTokensOffer{7, {5}, {1}}}},
+        {R"("type": "skin-tokens", "tokens": 7, "cost": 5)", {SkinTokensOffer{7, {5}, {1}}}},
+        {R"("type": "soft-currency", "currency": 7, "cost": 5)", {SoftCurrencyOffer{7, {5}, {1}}}},
+    };
+    for (const auto& [fields, expected] : kinds) {
+        EXPECT_EQ(parsed(ConcreteShopOffer::parser(), R"({"discount": 1, )" + fields + "}"), expected) << fields;
+    }
+}
+
+TEST_F(Economy, APriceOfNothingIsFree) {
+    const std::pair<IUnlockCostShopOffer, bool> cases[] = {
+        {UnlockCostSoft{0}, true},  {UnlockCostSoft{1}, false},      {UnlockCostHard{0}, true},
+        {UnlockCostHard{1}, false}, {UnlockCostSkinTokens{0}, true}, {UnlockCostSkinTokens{1}, false},
+    };
+    for (const auto& [price, free] : cases) EXPECT_EQ(isFree(price), free) << toText(price);
+    EXPECT_EQ((UnlockCostResearchTokens{UINT32_MAX} + UnlockCostResearchTokens{2}).tokens, 1u);
 }
 
 TEST_F(Economy, ASpecialOfferNeedsItsOptionalKeys) {
@@ -112,6 +138,16 @@ TEST_F(Economy, ASpecialOfferNeedsItsOptionalKeys) {
                                   guid + R"(, "skinParts": [)" + guid + "]}, " + rest + "}");
     EXPECT_EQ(offer.get().variant.character.get().skinParts.size(), 1u);
     EXPECT_EQ(offer.get().variant.hardCurrency, 3u);
+
+    // Each value in its place.
+    const auto weaponOffer =
+        parsed(SpecialOffer::parser(), R"({"id": 1, "name": "n", "expiresAt": 60,
+        "previousPriceMultiplier": 4, "variant": {"character": null, "startingWeapon": {"id": )" +
+                                           guid + R"(}, "doubler": 1, "softCurrency": 2, "hardCurrency": 3}})");
+    const SpecialOfferVariant variant{
+        None, some(SpecialOfferStartingWeapon{UpgradableGuid(QGuid(0x0a00000000000000, 1))}), 1, 2, 3};
+    EXPECT_EQ(toText(weaponOffer), toText(SpecialOffer{1, "n", variant, UnixTime(60), 4}));
+    EXPECT_TRUE(parsed(SpecialOffer::optParser(), "null").isNone());
 }
 
 TEST_F(Economy, ATutorialNamesItsMapInLowerCase) {
@@ -126,6 +162,23 @@ TEST_F(Economy, ATutorialNamesItsMapInLowerCase) {
     EXPECT_TRUE(TutorialsPassed_::isModeTutorialPassed(passed, TeamGameMode::TeamDeathmatch));
     EXPECT_FALSE(TutorialsPassed_::isModeTutorialPassed(passed, TeamGameMode::Harvest));
     EXPECT_THROW(TutorialsPassed_::str(passed), ArgumentOutOfRangeException);
+}
+
+// The tutorial-passed request names a mode's tutorial by the mode's text; the passed set holds it by its own flag.
+TEST_F(Economy, EachModesTutorialHasItsOwnFlagAndName) {
+    const std::tuple<TeamGameMode, TutorialsPassed, const char*> cases[] = {
+        {TeamGameMode::Harvest, TutorialsPassed::Harvest, "harvest"},
+        {TeamGameMode::BombingRun, TutorialsPassed::BombingRun, "bombing-run"},
+        {TeamGameMode::CaptureTheFlag, TutorialsPassed::CaptureTheFlag, "capture-the-flag"},
+        {TeamGameMode::Payload, TutorialsPassed::Payload, "payload"},
+        {TeamGameMode::TeamDeathmatch, TutorialsPassed::TeamDeathMatch, "team-deathmatch"},
+        {TeamGameMode::Conquest, TutorialsPassed::Conquest, "conquest"},
+    };
+    for (const auto& [mode, flag, text] : cases) {
+        EXPECT_EQ(TutorialsPassed_::toTutorialsPassed(mode), flag) << text;
+        EXPECT_EQ(TutorialsPassed_::str(flag), text);
+    }
+    EXPECT_EQ(TutorialsPassed_::str(TutorialsPassed::Intro), "intro");
 }
 
 TEST_F(Economy, IdentitiesHaveTheServersForms) {

@@ -29,6 +29,56 @@ TEST(Technology, EachKindSetsAValueOfItsOwn) {
     EXPECT_EQ(tech("MaxHealth 20").values().extraMaxHealth, 20);
 }
 
+// Kinds whose fields are easily taken for each other's.
+TEST(Technology, SetsTheFieldItsKindNames) {
+    using V = TechnologyValues;
+    const auto percentage = [](detrix::Percentage V::*field) {
+        return [field](V values) {
+            values.*field = detrix::Percentage(0.25_fp);
+            return values;
+        };
+    };
+    const auto flag = [](bool V::*field) {
+        return [field](V values) {
+            values.*field = true;
+            return values;
+        };
+    };
+    const auto count = [](std::uint16_t V::*field) {
+        return [field](V values) {
+            values.*field = 3;
+            return values;
+        };
+    };
+    const std::pair<const char*, std::function<V(V)>> cases[] = {
+        {"ReloadSpeed 25%", percentage(&V::reloadSpeedMultiplierChange)},
+        {"ReloadSpeedOnCharacter 25%", percentage(&V::reloadSpeedMultiplierChangeOnCharacter)},
+        {"Damage 25%", percentage(&V::damageMultiplierChange)},
+        {"MeleeDamage 25%", percentage(&V::meleeDamageMultiplierChange)},
+        {"RangedDamage 25%", percentage(&V::rangedDamageMultiplierChange)},
+        {"Healing 25%", percentage(&V::healingMultiplierChange)},
+        {"HostHealing 25%", percentage(&V::ghostPassiveHealingMultiplierChange)},
+        {"Armoring 25%", percentage(&V::armoringMultiplierChange)},
+        {"CharacterAbilityArmoring 25%", percentage(&V::armoringFromAbilityMultiplierChange)},
+        {"LifeSteal 25%", percentage(&V::lifeSteal)},
+        {"GhostMeleeLifeSteal 25%", percentage(&V::lifeStealGhostMeleeMultiplierChange)},
+        {"HpOnKill 25%", percentage(&V::healPercentageOfYourHPOnKill)},
+        {"GhostHealOnEnter 25%", percentage(&V::ghostHealPercentOfOwnHealthOnAbilityActivate)},
+        {"ReceivedDamageReduction 25%", percentage(&V::receivedDamageMultiplierChange)},
+        {"StartingAmmo 3", count(&V::extraAmmoOnPickUp)},
+        {"MaxAmmo 3", count(&V::extraMaxAmmo)},
+        {"MaxHealth 3", count(&V::extraMaxHealth)},
+        {"OverHeal 3", count(&V::extraOverheal)},
+        {"KnockbackOnSelf true", flag(&V::knockbackOnSelfEffect)},
+        {"KnockbackOnTarget true", flag(&V::knockbackOnTargetEffect)},
+        {"HomingEffect true", flag(&V::homingEffect)},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(tech(text).values(), expected(V::empty)) << text;
+    auto impact = V::empty;
+    impact.rangedWeaponImpact = ThreeAType::C;
+    EXPECT_EQ(tech("RangedWeaponImpact C").values(), impact);
+}
+
 TEST(Technology, DescribesItsNumber) {
     const std::pair<const char*, const char*> cases[] = {
         {"Damage 15%", "15% more shots"},   {"Damage 0.125", "12% more shots"},
@@ -59,6 +109,7 @@ TEST(SkillTree, SumsItsDefaultsAndKeepsWrittenGuids) {
     const auto values = tree.defaultTechs().values();
     EXPECT_EQ(values.moveSpeedMultiplierChange.percentage, 0.75_fp);
     EXPECT_EQ(values.rangedWeaponProjectile, ThreeAType::B);
+    EXPECT_TRUE(tree.levels[0].canBeAdditive) << "a row is additive unless it says otherwise";
     EXPECT_FALSE(tree.levels[1].canBeAdditive);
     EXPECT_EQ(tree.levels[0][TechRow::_2].guid, QGuid(0, 7));
     EXPECT_EQ(tree.levels[0].unlockedCount([](QGuid guid) { return guid != QGuid(0, 7); }), 1u);
