@@ -5,6 +5,7 @@
 #include "game/screens/rewards/wait_with_cancel.h"
 #include "game/support/game_test.h"
 #include "platform/engine/content/registration.h"
+#include "platform/engine/loop/time.h"
 #include "toolkit/async/async.h"
 
 namespace game {
@@ -110,6 +111,21 @@ TEST_F(ProgressBarsTest, AnAnimatedStepPlaysItsEntryThenItsInnerPartAndHidesAtOn
     EXPECT_TRUE(step_.ended);
     EXPECT_TRUE(routine->finished());
     EXPECT_FALSE(backing->container->activeSelf());
+}
+
+// The screen speeds a sequence up by the time scale, whatever clock the scene gave the step's player.
+TEST_F(ProgressBarsTest, AnAnimatedStepsTimelinesFollowTheTimeScale) {
+    const auto backing = root->find("Step")->getComponent<TestStep>();
+    backing->director->clock = TimelineClock::Unscaled;
+    CountingStep step_(backing, 1);
+    Time::setTimeScale(2);
+    const auto routine = ASync::StartFrameRoutine(step_.updateFrameRoutine());
+    // The one-second entry takes half a second.
+    step(20, 0.02f);
+    EXPECT_FALSE(step_.innerDone);
+    step(10, 0.02f);
+    EXPECT_TRUE(step_.innerDone);
+    Time::setTimeScale(1);
 }
 
 TEST_F(ProgressBarsTest, ASkippedStepJumpsToTheEndOfItsTimelineAndClearsTheFlag) {

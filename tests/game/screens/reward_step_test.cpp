@@ -119,5 +119,26 @@ TEST_F(RewardStepTest, ScaledWaitsFollowTheTimeScaleAndUnscaledOnesDoNot) {
     Time::setTimeScale(1);
 }
 
+// A second's pause of each helper at a time scale of 2: half a second on the game clock, a whole one unscaled.
+TEST_F(RewardStepTest, TheHelpersPausesFollowTheTimeScaleUnlessUnscaled) {
+    Time::setTimeScale(2);
+    for (const bool unscaled : {false, true}) {
+        std::vector<float> begins;
+        std::vector<Routine> one, all;
+        one.push_back(marker(begins, 0));
+        all.push_back(marker(begins, 0));
+        const auto byOne =
+            ASync::StartFrameRoutine(RewardStep::playOneByOne(std::move(one), some(Duration(1000)), {}, unscaled));
+        const auto together = RewardStep::playAllWithDelay(std::move(all), None, unscaled, some(Duration(1000)));
+        step(6, 0.1f);
+        EXPECT_EQ(byOne->finished(), !unscaled) << unscaled;
+        EXPECT_EQ(together->finished(), !unscaled) << unscaled;
+        step(5, 0.1f);
+        EXPECT_TRUE(byOne->finished()) << unscaled;
+        EXPECT_TRUE(together->finished()) << unscaled;
+    }
+    Time::setTimeScale(1);
+}
+
 } // namespace
 } // namespace game

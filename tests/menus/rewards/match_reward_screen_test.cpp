@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "../support/menu_test.h"
 #include "core/json/json.h"
@@ -320,6 +321,56 @@ TEST_F(MatchRewardScreenTest, SkippingIsRefusedDuringTheRankAndTheCharactersBarO
     ASSERT_TRUE(runToEnd(*screen));
     // Seven weapons in five slots would be two steps; these three are one, and the score step came last.
     EXPECT_TRUE(std::dynamic_pointer_cast<MatchScoreStep::Init>(screen->currentStep()));
+}
+
+// Each part of a match's data shows its own step, whatever else the match gave.
+TEST_F(MatchRewardScreenTest, EachPartOfAMatchShowsItsOwnStepAlone) {
+    const auto full = RewardScreenSamples::data("match").either.leftOrThrow();
+    enum class Kind { Rank, Character, Weapons, Score };
+    struct Case {
+        const char* name;
+        std::function<void(Screen::MatchRewardsData&)> give;
+        Kind shown;
+    };
+    const std::vector<Case> cases{
+        {"rating", [&](auto& data) { data.maybeMmrChange = full.maybeMmrChange; }, Kind::Rank},
+        {"xp", [&](auto& data) { data.charStats.characterXPtoGive = 40; }, Kind::Character},
+        {"weapons", [&](auto& data) { data.charStats.weaponsWithXps = full.charStats.weaponsWithXps; }, Kind::Weapons},
+        {"keys", [&](auto& data) { data.totalKeysGiven = ChestKeys{2}; }, Kind::Score},
+    };
+    ASSERT_TRUE(full.maybeMmrChange.isSome());
+    ASSERT_FALSE(full.charStats.weaponsWithXps.empty());
+    for (const auto& [name, give, shown] : cases) {
+        auto data = bareMatch();
+        give(data);
+        const auto screen = build({data});
+        screen->onEnter();
+        std::set<Kind> seen;
+        for (int frame = 0; frame < 120 * 60 && !screen->onFinish().isCompleted(); ++frame) {
+            step();
+            const auto& current = screen->currentStep();
+            if (std::dynamic_pointer_cast<RankStep::Init>(current)) seen.insert(Kind::Rank);
+            if (std::dynamic_pointer_cast<FillBarStepCharacter::Init>(current)) seen.insert(Kind::Character);
+            if (std::dynamic_pointer_cast<WeaponsXPStep::Init>(current)) seen.insert(Kind::Weapons);
+            if (std::dynamic_pointer_cast<MatchScoreStep::Init>(current)) seen.insert(Kind::Score);
+        }
+        ASSERT_TRUE(screen->onFinish().isCompleted()) << name;
+        EXPECT_EQ(seen, std::set<Kind>{shown}) << name;
+        screen->onLeave();
+    }
+}
+
+TEST_F(MatchRewardScreenTest, AScreenDisposedMidSequenceSetsTheTimeScaleBackToOne) {
+    const auto screen = build(RewardScreenSamples::data("match"));
+    screen->onEnter();
+    step(30);
+    testing::MenuTest::click(screen->backing->screenClick);
+    ASSERT_FALSE(screen->onFinish().isCompleted());
+    ASSERT_NE(Time::timeScale(), 1);
+    screen->Dispose();
+    EXPECT_EQ(Time::timeScale(), 1);
+    step(60);
+    EXPECT_FALSE(screen->onFinish().isCompleted()) << "the sequence stopped with it";
 }
 
 TEST_F(MatchRewardScreenTest, ADoubledCharactersCardShowsItsMarkAndTheDoublerOnceItCounts) {
