@@ -247,35 +247,61 @@ TEST_F(RewardStepsTest, TheScoreBarCutsItsLengthIntoEqualLevels) {
     MatchScoreStep::Init empty(score, MatchRewards(), args, sequence, false);
     EXPECT_EQ(empty.percentageOfScore(10), 1);
     EXPECT_FALSE(score->minorSeparators[0]->a->node().activeSelf());
+
+    // A major threshold at 200 opens a second tier, with its own level at 250; the maximum is 400.
+    score->equalBarDistribution = true;
+    const MatchRewards tiered({{MatchScore{100}, MatchReward{ChestKeys{1}, false}},
+                               {MatchScore{200}, MatchReward{ChestKeys{2}, true}},
+                               {MatchScore{250}, MatchReward{ChestKeys{1}, false}},
+                               {MatchScore{400}, MatchReward{ChestKeys{2}, false}}},
+                              ChestKeys{5});
+    MatchScoreStep::Init tiers(score, tiered, args, sequence, false);
+    for (const auto& [s, at] : {std::pair{50.f, 0.125f}, {150.f, 0.375f}, {225.f, 0.625f}, {300.f, 0.75f + 1 / 12.f}})
+        EXPECT_NEAR(tiers.percentageOfScore(s), at, 1e-5f) << s;
 }
 
 TEST_F(RewardStepsTest, TheScoreCountsItsKeysUpToThePoolAndDoublesThemAtTheEnd) {
+    using Status = online::MatchFinished::WinStatus;
     const auto score = find<MatchScoreStep>("Steps/Score");
     struct Case {
         std::uint32_t total, pool;
-        bool won, doubled;
+        Status status;
+        bool doubled;
         std::string keys;
-        bool bonus;
+        Option<std::string> bonus;
+        bool skipped = false;
     };
-    for (const auto& [total, pool, won, doubled, keys, bonus] :
-         {Case{250, 20, true, false, "7", true}, Case{150, 20, false, true, "12", false},
-          Case{300, 3, true, false, "3", true}}) {
+    for (const auto& [total, pool, status, doubled, keys, bonus, skipped] :
+         {Case{250, 20, Status::Won, false, "7", some<std::string>("VICTORY BONUS")},
+          Case{150, 20, Status::Lost, true, "12", None},
+          Case{300, 3, Status::Won, false, "3", some<std::string>("VICTORY BONUS")},
+          Case{250, 20, Status::Draw, false, "7", some<std::string>("DRAW BONUS")},
+          // A draw that added nothing to the base score earned no bonus.
+          Case{150, 20, Status::Draw, false, "6", None},
+          // Keys that land after a skip closed the count leave the doubled figure alone.
+          Case{150, 20, Status::Lost, true, "12", None, true}}) {
+        const auto name = format("{0} of {1} {2}{3}", total, pool, toText(status), skipped ? " skipped" : "");
         DisposableTracker showing;
-        const MatchScoreStep::Args args{
-            MatchScore{150}, MatchScore{total}, pool,
-            won ? online::MatchFinished::WinStatus::Won : online::MatchFinished::WinStatus::Lost};
+        const MatchScoreStep::Args args{MatchScore{150}, MatchScore{total}, pool, status};
         MatchScoreStep::Init counting(score, levelsOnly(), args, showing, doubled);
         std::int32_t mostShown = 0;
         const auto started = ASync::StartFrameRoutine(counting.updateFrameRoutine());
         for (int frame = 0; frame < 60 * 30 && !started->finished(); ++frame) {
             RewardStepsTest::step();
+            if (skipped && frame == 60) counting.skipOneStep();
             mostShown = std::max(mostShown, std::stoi(text("Steps/Score/Content/Keys/Count")));
         }
-        ASSERT_TRUE(started->finished());
-        EXPECT_EQ(text("Steps/Score/Content/Keys/Count"), keys) << total;
-        EXPECT_LE(mostShown, std::stoi(keys)) << total;
-        EXPECT_EQ(root->find("Steps/Score/Content/Bonus")->activeSelf(), bonus) << total;
-        score->node().find("Content/Bonus")->setActive(false);
+        ASSERT_TRUE(started->finished()) << name;
+        // Late keys land.
+        RewardStepsTest::step(120);
+        EXPECT_EQ(text("Steps/Score/Content/Keys/Count"), keys) << name;
+        EXPECT_LE(mostShown, std::stoi(keys)) << name;
+        const auto shownBonus = root->find("Steps/Score/Content/Bonus");
+        EXPECT_EQ(shownBonus->activeSelf(), bonus.isSome()) << name;
+        if (bonus) {
+            EXPECT_EQ(text("Steps/Score/Content/Bonus"), bonus.get()) << name;
+        }
+        shownBonus->setActive(false);
         // The showing ends the step, as the reward screen does, while the step still lives.
         showing.Dispose();
     }
@@ -303,12 +329,49 @@ TEST_F(RewardStepsTest, TheRankCountsWithinItsRangeForAsLongAsItsSpeedAllows) {
         EXPECT_FLOAT_EQ(step.countDuration(), duration) << from << " " << to << " " << speed;
         EXPECT_EQ(text("Steps/Rank/Content/Score"), std::to_string(to));
     }
+    const auto fills = [&] {
+        return std::vector<float>{find<Image>("Steps/Rank/Content/Bar/Fill")->fillAmount(),
+                                  find<Image>("Steps/Rank/Content/Bar/Increase")->fillAmount(),
+                                  find<Image>("Steps/Rank/Content/Bar/Decrease")->fillAmount()};
+    };
+    // The gain of the last case above: the old rating, then the new one above it, in 1000 to 1199.
+    {
+        RankStep::Init gain(rank, {MMR{1100}, MMR{1130}}, table, config);
+        gain.start();
+        ASSERT_TRUE(run(gain.updateInnerFrameRoutine()));
+        EXPECT_THAT(fills(), ::testing::Pointwise(::testing::FloatNear(1e-5f), {100 / 199.f, 130 / 199.f, 0.f}));
+    }
     RankStep::Init loss(rank, {MMR{1210}, MMR{1190}}, table, config);
     EXPECT_EQ(text("Steps/Rank/Content/Loss"), "-20");
     loss.start();
-    ASSERT_TRUE(run(loss.updateInnerFrameRoutine()));
+    const auto rankDirector = rank->rankDirector;
+    bool down = false, up = false;
+    const auto started = ASync::StartFrameRoutine(loss.updateInnerFrameRoutine());
+    for (int frame = 0; frame < 30 * 60 && !started->finished(); ++frame) {
+        step();
+        if (rankDirector->isPlaying() && rankDirector->time() > 0 && rankDirector->time() < rankDirector->duration()) {
+            down = down || rankDirector->asset == rank->rankDownAnimation;
+            up = up || rankDirector->asset == rank->rankUpAnimation;
+        }
+    }
+    ASSERT_TRUE(started->finished());
+    EXPECT_TRUE(down && !up) << "the rank down played";
     EXPECT_EQ(text("Steps/Rank/Content/Bar/Min"), "1000");
     EXPECT_EQ(find<Image>("Steps/Rank/Content/Rank/Icon")->sprite(), config->getIconForRank(1));
+    // The old rating lies above the new rank's range.
+    EXPECT_THAT(fills(), ::testing::Pointwise(::testing::FloatNear(1e-5f), {190 / 199.f, 0.f, 1.f}));
+
+    // A skip ends the count on the new rating at once.
+    rank->pointsPerSecond = 1;
+    RankStep::Init skipped(rank, {MMR{1100}, MMR{1130}}, table, config);
+    skipped.start();
+    const auto counting = ASync::StartFrameRoutine(skipped.updateInnerFrameRoutine());
+    step(std::max(1, static_cast<int>(rank->delayBefore.seconds() * 60) + 10));
+    skipped.skipOneStep();
+    step(3);
+    EXPECT_TRUE(counting->finished());
+    EXPECT_EQ(text("Steps/Rank/Content/Score"), "1130");
+    EXPECT_FALSE(skipped.skipStep());
 }
 
 TEST_F(RewardStepsTest, ALevelDisplayCountsLevelsFromOne) {
