@@ -1,10 +1,13 @@
 #include "game/character/animations/character_animator.h"
 #include "game/components/projectiles/pooled_particles_controller.h"
+#include "game/components/projectiles/projectile_visuals.h"
 #include "game/entry/game_init.h"
 #include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
 #include "platform/engine/audio/audio_source.h"
+#include "platform/engine/render/assets/material.h"
 #include "platform/engine/skeleton/skeleton_animation.h"
+#include "progression/data/assets/weapon_data_asset.h"
 #include "progression/metagame/game_settings.h"
 #include "sim/data/assets/debugging_settings.h"
 #include "sim/data/assets/weapon_data.h"
@@ -32,7 +35,7 @@ CharacterAnimationsBinding:
   maybeFireWeaponAbility: {animation: {animation: salvo}}
   melee:
     weaponSwitch: {animation: draw}
-    beforeAttacks: {animation: wind_up}
+    beforeAttacks: {animation: wind_up, particles: templates/characters/effects/swing}
     betweenAttacks: {animation: brace}
     afterAttacks: {animation: punch, sound: {delay: 200ms, sound: sounds/character/swing}}
   abilityStart: {enabledObjects: [Mark]}
@@ -118,6 +121,7 @@ TEST_F(CharacterAnimatorTest, EachStatePlaysItsAnimationOnTheMovementTrackFromTh
         EXPECT_EQ(movement().animation->name, c.animation);
         EXPECT_EQ(movement().loop, c.loops);
         EXPECT_FLOAT_EQ(movement().timeScale, c.speed);
+        EXPECT_FLOAT_EQ(movement().mixDuration, 0.08f) << "the rig's cross-fade";
         EXPECT_EQ(ability->activeSelf(), c.state != State::Dead) << "the ability's look is off only while dead";
     }
     // The same state again goes on where it was.
@@ -225,6 +229,41 @@ TEST_F(CharacterAnimatorTest, TheFaceMovesOnlyWithHighDetailParticles) {
         spawn("extends: templates/characters/rigs/marlo", SceneNode::create("Character"))->getComponent<Binding>();
     const CharacterAnimator inMatch{*plain, create<Material>(), particles};
     EXPECT_EQ(face(*plain), "");
+}
+
+// The body draws with a material of its own, which takes the disintegration and the lerp colour.
+TEST_F(CharacterAnimatorTest, TheBodysOwnMaterialDisintegratesWhileItHasAValueAndTakesTheLerpColour) {
+    const auto material = body->animation->material();
+    ASSERT_TRUE(material);
+    animator.setDisintegrateValue(some(1.f));
+    EXPECT_TRUE(material->isKeywordEnabled(ShaderNames::disintegrateKeyword));
+    EXPECT_FLOAT_EQ(material->getFloat(ShaderNames::disintegrateValue), 1);
+    animator.setDisintegrateValue(None);
+    EXPECT_FALSE(material->isKeywordEnabled(ShaderNames::disintegrateKeyword));
+    animator.setLerpColor(Color::red);
+    EXPECT_EQ(material->getColor(ShaderNames::colorLerp), Color::red);
+}
+
+TEST_F(CharacterAnimatorTest, AHeavyGunKicksWithItsOwnAnimationsAndTheOthersWithThoseOfTheirKind) {
+    const auto weapon = [](std::string_view path) -> const WeaponData& {
+        return KestrumDB::findByPath(std::string(path)).as<RangedWeaponDataAsset>()->Settings();
+    };
+    for (const auto& [path, expected] :
+         {std::pair{"db/weapons/rocket_launcher", "recoil_heavy"}, {"db/weapons/flamethrower", "recoil"}}) {
+        animator.weaponWait(WaitType::AfterAttacks, weapon(path), 0.3f);
+        step();
+        EXPECT_EQ(shooting(), expected) << path;
+        step(30);
+    }
+}
+
+// The particles of a swing stay with the character, where its template puts them.
+TEST_F(CharacterAnimatorTest, ASwingsParticlesGoUnderTheCharacterAtTheirOwnPlace) {
+    body->transform().parent()->setPosition({3, 4, 0});
+    animator.weaponWait(WaitType::BeforeAttacks, MeleeWeaponData(), 0.3f);
+    const auto spawned = body->transform().parent()->node().getComponentsInChildren<ObjectHitParticles>();
+    ASSERT_EQ(spawned.size(), 1u);
+    EXPECT_EQ(spawned[0]->transform().localPosition(), Vector3::zero);
 }
 
 } // namespace
