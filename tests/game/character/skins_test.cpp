@@ -64,6 +64,23 @@ TEST_F(SkinsTest, ASecondDefaultIsReported) {
                 ElementsAre(HasSubstr("Should have had 1 default body part, but found 2!\n\nCharacter: marlo")));
 }
 
+// Every type wants exactly one default, and that one without a blacklist; the first type that fails says so.
+TEST_F(SkinsTest, EachTypeWantsOneDefaultWithAnEmptyBlacklist) {
+    const auto original = body->items;
+    const auto defaultOf = [&](SkinItemType type) -> SkinItem& {
+        return *std::ranges::find_if(body->items, [&](const SkinItem& i) { return i.type == type && i.isDefault; });
+    };
+    defaultOf(SkinItemType::Hat).isDefault = false;
+    EXPECT_THAT(body->onObjectValidate(),
+                ElementsAre("Should have had 1 default body part, but found 0!\n\nCharacter: marlo\nType: Hat"));
+    body->items = original;
+    defaultOf(SkinItemType::Head).blacklistTypes = {SkinItemType::Hair};
+    EXPECT_THAT(body->onObjectValidate(),
+                ElementsAre("Default part should have empty blacklist\n\nCharacter: marlo\nType: Head"));
+    body->items = original;
+    EXPECT_THAT(body->onObjectValidate(), testing::IsEmpty());
+}
+
 TEST_F(SkinsTest, RandomSkinsKeepTheCountAndLeaveOutExclusiveItems) {
     for (std::uint64_t seed = 1; seed < 50; ++seed) {
         const auto picks = body->randomItems(some<std::uint8_t>(2), false, Rng(Rng::Seed(seed)));
@@ -71,6 +88,14 @@ TEST_F(SkinsTest, RandomSkinsKeepTheCountAndLeaveOutExclusiveItems) {
         EXPECT_EQ(std::count_if(picks.begin(), picks.end(), [](const SkinItem& i) { return !i.isDefault; }), 2);
         EXPECT_TRUE(std::none_of(picks.begin(), picks.end(), [](const SkinItem& i) { return i.isExclusive(); }));
     }
+    // Without a count each type draws from all its items.
+    int others = 0;
+    for (std::uint64_t seed = 1; seed < 20; ++seed) {
+        const auto picks = body->randomItems(None, false, Rng(Rng::Seed(seed)));
+        EXPECT_EQ(picks.size(), 9u);
+        others += std::count_if(picks.begin(), picks.end(), [](const SkinItem& i) { return !i.isDefault; });
+    }
+    EXPECT_GT(others, 0);
 }
 
 // Bots of one character look apart, each alike at every spawn, and never in the defaults that a new player wears.
