@@ -52,6 +52,11 @@ TEST_F(SkinsTest, TheLaterItemWinsAndBlacklistsEmptySlots) {
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("item not found")));
     const Slot& hat = slot(*body->animation, "hat");
     EXPECT_EQ(hat.attachment, hat.data->attachments.find("bucket"));
+    // The defaults of the other types come first, in type order, so that what was chosen is put on last.
+    const auto parts = config.addMissingDefaultParts(std::vector{item("hat bucket")});
+    EXPECT_EQ(parts.size(), 9u);
+    EXPECT_EQ(parts.front(), item("head default"));
+    EXPECT_EQ(parts.back(), item("hat bucket"));
 
     body->setSkin(config.addMissingDefaultParts(std::vector{item("head pumpkin")}));
     EXPECT_EQ(slot(*body->animation, "hair").attachment, nullptr);
