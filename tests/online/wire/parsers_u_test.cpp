@@ -23,7 +23,8 @@ TEST_F(ParsersUTest, RegionsAreReadInAnyCaseAndWrittenByTheirTable) {
     EXPECT_EQ(Strs::cloudRegionCode().asString(CloudRegionCode::none), "none");
     EXPECT_EQ(Strs::cloudRegionCode().asString(static_cast<CloudRegionCode>(5)), "au");
     EXPECT_EQ(Strs::teamGameMode().asString(TeamGameMode::TeamDeathmatch), "team-deathmatch");
-    EXPECT_EQ(Strs::vipLevel().asString(VipLevel::_2), "2");
+    for (const auto& [level, text] : {std::pair{VipLevel::_0, "0"}, {VipLevel::_1, "1"}, {VipLevel::_2, "2"}})
+        EXPECT_EQ(Strs::vipLevel().asString(level), text);
     EXPECT_EQ(Strs::feedbackRating().asString(FeedbackRating::Meh), "meh");
     EXPECT_THROW((void)Strs::feedbackRating().asString(static_cast<FeedbackRating>(3)), ArgumentOutOfRangeException);
     EXPECT_THROW((void)Strs::cloudRegionCode().asString(static_cast<CloudRegionCode>(14)), ArgumentOutOfRangeException);
