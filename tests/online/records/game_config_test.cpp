@@ -30,6 +30,8 @@ TEST_F(GameConfigTest, TheRankTableGivesTheFirstHolderOrAnEnd) {
     const char* three = "[[0, 999], [1000, 1499], [1500, 1999]]";
     const Case cases[] = {
         {three, 1000, 1, {1000, 1499}},
+        {three, 999, 0, {0, 999}},
+        {three, 1999, 2, {1500, 1999}},
         {three, 2500, 2, {2500, 2500}},
         {three, -5, 0, {0, 999}},
         {"[[100, 199], [300, 399]]", 250, 0, {250, 250}},
@@ -69,11 +71,13 @@ TEST_F(GameConfigTest, VipAndTokenExchangeLookUpByLevelAndKind) {
     const auto config = Config::parseJson(fixtures::loginReply()).rightOrThrow();
     const ServerGameConfig game = ServerGameConfig::read(config);
     EXPECT_TRUE(game.vip(VipLevel::_0).isNone());
+    EXPECT_EQ(game.vip(VipLevel::_1).get().description, "Gold");
     EXPECT_EQ(game.vip(VipLevel::_2).get().description, "Platinum");
     EXPECT_THROW((void)game.vip(static_cast<VipLevel>(3)), ArgumentOutOfRangeException);
 
     EXPECT_EQ(game.tokenExchange.ratio(UpgradableType::Character, UpgradableType::StartingWeapon, VipLevel::_2), 11u);
     EXPECT_EQ(game.tokenExchange.ratio(UpgradableType::Weapon, UpgradableType::Character, VipLevel::_0), 3u);
+    EXPECT_EQ(game.tokenExchange.ratio(UpgradableType::StartingWeapon, UpgradableType::Weapon, VipLevel::_1), 4u);
     EXPECT_THROW((void)game.tokenExchange.get(static_cast<UpgradableType>(7), VipLevel::_0),
                  ArgumentOutOfRangeException);
     EXPECT_THROW((void)game.tokenExchange.fromWeapon.noVip.get(static_cast<UpgradableType>(7)),
@@ -82,6 +86,35 @@ TEST_F(GameConfigTest, VipAndTokenExchangeLookUpByLevelAndKind) {
     EXPECT_EQ(game.vipState.expiresAt, some(UnixTime(1800000000)));
     EXPECT_TRUE(tryParsed(VipState::parser(), "null").isLeft());
     EXPECT_TRUE(parsed(VipState::parserOpt(), "null").isNone());
+}
+
+TEST_F(GameConfigTest, EachFlagIsReadFromItsOwnKey) {
+    const std::pair<const char*, bool ServerGameConfig::*> flags[] = {
+        {"isGoogleConnected", &ServerGameConfig::isGoogleConnected},
+        {"showAutoRunButton", &ServerGameConfig::showAutoRunButton},
+        {"showClaimPromoCode", &ServerGameConfig::showClaimPromoCode},
+        {"showUnlockTalentTutorial", &ServerGameConfig::showUnlockTalentTutorial},
+        {"showPlayerLevels", &ServerGameConfig::showPlayerLevels},
+        {"showBotIcons", &ServerGameConfig::showBotIcons},
+        {"rankedSelectionEnabled", &ServerGameConfig::rankedSelectionEnabled},
+        {"adsEnabled", &ServerGameConfig::adsEnabled},
+    };
+    const auto read = [](const std::string& reply) {
+        return ServerGameConfig::read(Config::parseJson(reply).rightOrThrow());
+    };
+    const std::string whole = fixtures::loginReply();
+    const ServerGameConfig before = read(whole);
+    for (const auto& [key, flipped] : flags) {
+        // Flip one flag in the reply; only its own field follows.
+        std::string reply = whole;
+        const std::string member = format(R"("{0}": {1})", key, before.*flipped ? "true" : "false");
+        const auto at = reply.find(member);
+        ASSERT_NE(at, std::string::npos) << member;
+        reply.replace(at, member.size(), format(R"("{0}": {1})", key, before.*flipped ? "false" : "true"));
+        const ServerGameConfig after = read(reply);
+        for (const auto& [other, field] : flags)
+            EXPECT_EQ(after.*field, field == flipped ? !(before.*field) : before.*field) << key << " -> " << other;
+    }
 }
 
 TEST_F(GameConfigTest, ChestKeysCapAndIncome) {
