@@ -125,9 +125,11 @@ TEST_F(GameConfigTest, ChestKeysCapAndIncome) {
 
     EXPECT_TRUE(chests.getStorageExpansionLevelDefinition({0}).isNone());
     EXPECT_EQ(chests.getStorageExpansionLevelDefinition({1}).get().cost, 10u);
+    EXPECT_EQ(chests.getStorageExpansionLevelDefinition({3}).get().cost, 40u);
     EXPECT_TRUE(chests.getStorageExpansionLevelDefinition({4}).isNone());
 
     EXPECT_DOUBLE_EQ(chests.passiveIncomePerSecond(VipLevel::_0), 6.0 / 3600);
+    EXPECT_DOUBLE_EQ(chests.passiveIncomePerSecond(VipLevel::_2), 10.0 / 3600);
     ServerChestsConfig still = chests;
     still.passiveIncomePeriod = qel::lib::Duration(0);
     EXPECT_TRUE(std::isinf(still.passiveIncomePerSecond(VipLevel::_0)));
