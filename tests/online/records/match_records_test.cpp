@@ -58,6 +58,8 @@ TEST_F(MatchRecordsTest, TheTaggedReplyIsCanceledOrMatched) {
     const auto again = parsed(Response::Matched::parser(), "{" + online + ", " + message() + "}");
     EXPECT_TRUE(matched->Equals(again));
     EXPECT_FALSE(again.Equals(parsed(Response::Matched::parser(), "{" + online + ", " + message(6) + "}")));
+    EXPECT_FALSE(again.Equals(
+        parsed(Response::Matched::parser(), R"({"sessionMode": {"type": "offline"}, )" + message() + "}")));
     EXPECT_FALSE(again.Equals(*Response::Canceled::instance()));
     EXPECT_THAT(lines.all(), HasSubstr("matched rngSeed = -5"));
 
