@@ -144,8 +144,18 @@ TEST_F(MatchRecordsTest, TutorialStagesAreChosenByTheirType) {
                   .size(),
               2u);
 
-    EXPECT_EQ(JsonNode(TutorialPassed::Request{TutorialsPassed::TeamDeathMatch}.toJsonObject()).ToString(),
-              R"({"type":"team-deathmatch"})");
+    const std::pair<TutorialsPassed, const char*> types[] = {
+        {TutorialsPassed::Intro, "intro"},
+        {TutorialsPassed::Harvest, "harvest"},
+        {TutorialsPassed::BombingRun, "bombing-run"},
+        {TutorialsPassed::CaptureTheFlag, "capture-the-flag"},
+        {TutorialsPassed::Payload, "payload"},
+        {TutorialsPassed::TeamDeathMatch, "team-deathmatch"},
+        {TutorialsPassed::Conquest, "conquest"},
+    };
+    for (const auto& [passed, type] : types)
+        EXPECT_EQ(JsonNode(TutorialPassed::Request{passed}.toJsonObject()).ToString(),
+                  format(R"({{"type":"{0}"}})", type));
     EXPECT_THROW((void)TutorialPassed::Request{TutorialsPassed::Intro | TutorialsPassed::Payload}.toJsonObject(),
                  ArgumentOutOfRangeException);
     EXPECT_EQ(JsonNode(LaunchCampaign::Request{{0}}.toJsonObj()).ToString(), R"({"stage":0})");
