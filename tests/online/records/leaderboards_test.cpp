@@ -35,6 +35,11 @@ TEST(Leaderboards, ARowReadsByPositionAndShowsLevelOrRating) {
     EXPECT_EQ(casualRows[0].get().value, "5");
     EXPECT_EQ(casualRows[0].get().maybeLevel, None);
     EXPECT_EQ(casualRows[1], None);
+    // The description names the player and keeps the row's id, rank and rating.
+    EXPECT_EQ(casualRows[2].get().playerName, some(std::string("Ann")));
+    EXPECT_EQ(casualRows[2].get().userId.asString(), user);
+    EXPECT_EQ(casualRows[2].get().rank.rank, 0u);
+    EXPECT_EQ(casualRows[2].get().mmr.mmr, 1500);
 
     const auto ranked = parsed(RankedResponse::parser(), format(R"({{"type":"ok","rows":[{0}]}})", row()));
     const auto rankedRow = ranked.toSetupData()[0].get();
