@@ -27,6 +27,9 @@ TEST(InboxMessages, ReadsTheShortIdTheTimeAndTheUnclaimedReward) {
     EXPECT_EQ(keys, 30u);
     EXPECT_EQ(read, parsed(InboxMessage::parser(), message("[0, 30]")));
     EXPECT_NE(read, parsed(InboxMessage::parser(), message("[0, 31]")));
+    std::string later = message("[0, 30]");
+    later.replace(later.find("1700000000"), 10, "1700000001");
+    EXPECT_NE(read, parsed(InboxMessage::parser(), later));
     // The reward keeps the low 32 bits.
     EXPECT_EQ(dynamic_cast<const UnclaimedDailyQuestReward&>(*parsed(InboxMessagePayload::parser(), "[0, 4294967301]"))
                   .reward,
@@ -57,7 +60,16 @@ TEST(Feedback, NeedsEveryTextAndKeepsAnEmptyOne) {
         R"("textGood":"g","textMeh":"m","textBad":"b","afterFeedbackTitle":"a")";
     const Feedback feedback = parsed(Feedback::parser(), whole + R"(,"afterFeedbackInfo":""})");
     EXPECT_TRUE(feedback.showFeedbackPopupAfterMatch);
-    EXPECT_EQ(feedback.textMeh, "m");
+    const std::pair<std::string, std::string> texts[] = {
+        {feedback.title, "t"},
+        {feedback.description, "d"},
+        {feedback.fillFormDescription, "f"},
+        {feedback.textGood, "g"},
+        {feedback.textMeh, "m"},
+        {feedback.textBad, "b"},
+        {feedback.afterFeedbackTitle, "a"},
+    };
+    for (const auto& [read, sent] : texts) EXPECT_EQ(read, sent);
     EXPECT_EQ(feedback.afterFeedbackInfo, "");
     EXPECT_THAT(parseError(Feedback::parser(), whole + "}"), testing::HasSubstr("afterFeedbackInfo"));
 }
