@@ -172,8 +172,10 @@ TEST_F(MatchRecordsTest, EconomyRepliesRequireTheirNullableKeys) {
         tryParsed(SpinWheelOfFortune::Response::parser(), R"({"index": 8, "doublingAllowed": false})").isLeft());
 
     const std::string quests = R"("quests": {"e": [null, 10, 0], "m": [null, 10, 0], "h": [null, 10, 0]})";
-    EXPECT_TRUE(parsed(RefreshDailyQuests::Response::parser(), "{\"refreshAt\": 5, " + quests + ", \"maybeMsg\": null}")
-                    .maybeInboxMessage.isNone());
+    const auto refreshed =
+        parsed(RefreshDailyQuests::Response::parser(), "{\"refreshAt\": 5, " + quests + ", \"maybeMsg\": null}");
+    EXPECT_TRUE(refreshed.maybeInboxMessage.isNone());
+    EXPECT_EQ(refreshed.refreshAt, UnixTime(5));
     EXPECT_THAT(parseError(RefreshDailyQuests::Response::parser(), "{\"refreshAt\": 5, " + quests + "}"),
                 HasSubstr("maybeMsg"));
     EXPECT_TRUE(parsed(UseShopOffer::Response::parser(), R"({"newOffer": null})").newOffer.isNone());
