@@ -74,5 +74,49 @@ TEST_F(DetrixStatsDisplayTest, ARunningMatchShowsItsFrameTimesAndNoNetworkLinesO
     EXPECT_FALSE(display->networkTimerRunning());
 }
 
+// Each update counts the match's steps since the last one, and each second of engine time hands over the steps and
+// the times of the second before; disposed, the statistics hear no more steps.
+TEST_F(DetrixStatsDisplayTest, StepsAreCountedByUpdateAndBySecondOfEngineTime) {
+    DetrixSession session(localMatch(), [] { return std::make_shared<StandStill>(); });
+    ASSERT_TRUE(stepUntil([] { return verified() != nullptr; }, 600));
+    DisposableTracker tracker;
+    std::vector<double> secondsAt;
+    stats.updateEverySecond().subscribe(tracker, [&](const Unit&) { secondsAt.push_back(Time::timeAsDouble()); });
+    // Each second hands over the steps of the updates since the one before.
+    std::int32_t sinceSecond = 0;
+    const auto update = [&] {
+        const std::size_t seconds = secondsAt.size();
+        stats.update();
+        if (secondsAt.size() > seconds) {
+            EXPECT_EQ(stats.framesPerSecond(), sinceSecond) << Time::timeAsDouble();
+            sinceSecond = 0;
+        }
+        sinceSecond += stats.frameTime().frames;
+        return stats.frameTime().frames;
+    };
+    update();
+    EXPECT_EQ(update(), 0);
+    EXPECT_FALSE(stats.frameTime().oneFrameUpdateTime);
+
+    const auto predicted = [] { return DetrixRunner::Default()->Session().predictedFrame(); };
+    const std::int32_t first = predicted()->Number();
+    std::int32_t counted = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        step(1, tick);
+        counted += update();
+    }
+    EXPECT_EQ(counted, predicted()->Number() - first);
+    ASSERT_GE(secondsAt.size(), 3u);
+    for (std::size_t i = 1; i < secondsAt.size(); ++i) {
+        EXPECT_GT(secondsAt[i] - secondsAt[i - 1], 1.0);
+        EXPECT_LE(secondsAt[i] - secondsAt[i - 1], 1.0 + tick * 1.01);
+    }
+
+    stats.Dispose();
+    step(5, tick);
+    stats.update();
+    EXPECT_EQ(stats.frameTime().frames, 0);
+}
+
 } // namespace
 } // namespace game

@@ -1,3 +1,4 @@
+#include "game/match/session/detrix_stats.h"
 #include "game/match/session/session_fixture.h"
 
 namespace game {
@@ -27,6 +28,7 @@ TEST_F(SessionTest, ALocalSessionStartsTheRunnerSendsJoinDataAndCompletesAfterTe
     const RuntimePlayer* joined = verified()->GetPlayerData(runner->Game().GetLocalPlayers().at(0));
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->userId, me);
+    EXPECT_EQ(QELDetrixGame::playerName(me), some(std::string("You")));
 }
 
 TEST_F(SessionTest, DisposingBeforeTheGameStartsRemovesTheStartHandler) {
@@ -48,12 +50,13 @@ TEST_F(SessionTest, PollsGiveTheRepeatableDefaultUntilTheControllerLetsThePlayer
     };
     struct CountingInput final : ISessionLocalInput {
         int polls = 0;
+        bool disposed = false;
         PolledInput pollInput(DetrixGame&, std::int32_t, const Character&, const Frame&,
                               const LocalPlayerData&) override {
             ++polls;
             return {Input(), InputFlags::None};
         }
-        void Dispose() override {}
+        void Dispose() override { disposed = true; }
     };
     auto input = std::make_shared<CountingInput>();
     DetrixSession session(localMatch(), [&] { return input; });
@@ -72,6 +75,8 @@ TEST_F(SessionTest, PollsGiveTheRepeatableDefaultUntilTheControllerLetsThePlayer
     // A slot without a character.
     EXPECT_EQ(poll(7).flags, InputFlags::Repeatable);
     EXPECT_GE(input->polls, 1);
+    session.Dispose();
+    EXPECT_TRUE(input->disposed);
 }
 
 TEST_F(SessionTest, ASessionThatStopsByItselfEndsItsRunnerWithOneError) {
@@ -91,8 +96,9 @@ TEST_F(SessionTest, ASessionThatStopsByItselfEndsItsRunnerWithOneError) {
 TEST_F(SessionTest, AFrameOverAFifthOfASecondAdvancesAPausableMatchByOneSixtiethOnly) {
     // Ticks of the simulation after one engine frame of half a second.
     const auto ticksAfterAStall = [&](bool pausable) {
+        // A random local match may pause by itself.
         auto params = localMatch()->detrixStartParameters();
-        params.CanPauseLocalSimulation = pausable;
+        if (!pausable) params.CanPauseLocalSimulation = false;
         const auto runner = DetrixRunner::StartGame("me", 1, std::move(params));
         step(5, tick);
         const std::int32_t before = runner->Session().predictedFrame()->Number();
@@ -114,6 +120,33 @@ TEST_F(SessionTest, ShutdownAllEndsEveryRunnerAtItsNextUpdate) {
     EXPECT_TRUE(first && second);
     step();
     EXPECT_FALSE(first || second);
+    EXPECT_FALSE(DetrixRunner::Default());
+}
+
+TEST_F(SessionTest, ALocalStartJoinsAPlayerForEachUserAndLeavesTheCountInTheSharedConfiguration) {
+    for (const std::int32_t users : {2, 1}) {
+        const auto runner = DetrixRunner::StartGame("me", users, localMatch()->detrixStartParameters());
+        ASSERT_TRUE(stepUntil([&] { return !runner->Game().GetLocalPlayers().empty(); }, 60));
+        EXPECT_EQ(std::ssize(runner->Game().GetLocalPlayers()), users);
+        EXPECT_EQ(DetrixSessionConfig::deterministicConfig()->PlayerCount, users);
+        runner->Shutdown();
+        step();
+    }
+}
+
+TEST_F(SessionTest, AnOnlineStartOutsideARelayRoomThrowsAndLeavesNoRunner) {
+    auto params = localMatch()->detrixStartParameters();
+    params.GameMode = DeterministicGameMode::Multiplayer;
+    EXPECT_THROW(
+        {
+            try {
+                (void)DetrixRunner::StartGame("me", 1, params);
+            } catch (const InvalidOperationException& error) {
+                EXPECT_THAT(error.message(), HasSubstr("Not connected to corvex"));
+                throw;
+            }
+        },
+        InvalidOperationException);
     EXPECT_FALSE(DetrixRunner::Default());
 }
 
