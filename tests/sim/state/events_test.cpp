@@ -81,6 +81,33 @@ TEST_F(SimulationEvents, HandlersMayBeRemovedDuringARound) {
     EXPECT_THAT(simulate(1, true, {1, 2}), ElementsAre(1, 0, 2));
 }
 
+// A predicted event is told from a repeat by every field, so one that differs only in its last still comes.
+TEST_F(SimulationEvents, PredictedEventsOfOneStepDifferingInAnyFieldEachCome) {
+    std::vector<std::string> kinds;
+    const EventHandler effects =
+        OnRaised<EventCharacterEffect>([&](const auto& e) { kinds.push_back(toText(e.type)); });
+    const EventHandler mobs = OnRaised<EventMobEffect>([&](const auto& e) { kinds.push_back(toText(e.type)); });
+    const EventHandler heals =
+        OnRaised<EventCharacterHeal>([&](const auto& e) { kinds.push_back(toText(e.healType)); });
+    const EventHandler jumps =
+        OnRaised<EventSimpleCharacterEvent>([&](const auto& e) { kinds.push_back(toText(e.action)); });
+    const EntityRefCharacter character(1, 2);
+    beginTick(3, false);
+    for (const CharacterEffectType type :
+         {CharacterEffectType::ColdHit, CharacterEffectType::ColdHit, CharacterEffectType::FireHit}) {
+        frame->Events().CharacterEffect(character, type);
+    }
+    frame->Events().MobEffect(EntityRefMob(0, 2), MobEffectType::Jump);
+    frame->Events().MobEffect(EntityRefMob(0, 2), MobEffectType::Dash);
+    frame->Events().CharacterHeal(character, 5, HealType::HealthPack);
+    frame->Events().CharacterHeal(character, 5, HealType::Lifesteal);
+    frame->Events().SimpleCharacterEvent(character, CharacterAction::JumpUp);
+    frame->Events().SimpleCharacterEvent(character, CharacterAction::AirJump);
+    invoker.invoke(*frame);
+    EXPECT_THAT(kinds,
+                ElementsAre("ColdHit", "FireHit", "Jump", "Dash", "HealthPack", "Lifesteal", "JumpUp", "AirJump"));
+}
+
 TEST(SimulationEventThreads, GamesRunSideBySideWhileHandlersComeAndGo) {
     static constexpr int steps = 500;
     const auto play = [] {
