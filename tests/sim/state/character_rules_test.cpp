@@ -177,6 +177,47 @@ TEST_F(CharacterRules, PickingUpNeedsStayingSlowOnOneItem) {
     EXPECT_TRUE(touch(18, 1, 1));
 }
 
+TEST_F(CharacterRules, ATeamWinsOnlyWhileItLeadsInATeamMode) {
+    Frame& f = start();
+    const Character& a = spawn(1, Team::A);
+    const Character& b = spawn(3, Team::B);
+    const Character& teamless = spawn(2);
+    struct Case {
+        int16_t teamA, teamB;
+        bool aWins, bWins;
+    };
+    for (const Case& c : {Case{1, 0, true, false}, Case{0, 1, false, true}, Case{2, 2, false, false}}) {
+        f.Global().teamAScore = c.teamA;
+        f.Global().teamBScore = c.teamB;
+        EXPECT_EQ(a.isWinning(f), c.aWins) << c.teamA << ":" << c.teamB;
+        EXPECT_EQ(b.isWinning(f), c.bWins) << c.teamA << ":" << c.teamB;
+        EXPECT_EQ(teamless.isWinning(f), c.bWins) << "a character without a team reads team B's score";
+    }
+
+    Frame& alone = start(GameMode::Deathmatch);
+    const Character& loner = spawn(1);
+    alone.Global().teamBScore = 3;
+    EXPECT_FALSE(loner.isWinning(alone));
+}
+
+TEST_F(CharacterRules, OnlyTheDeadWaitToRespawnAndTheWaitRunsPastZero) {
+    extras.kestrumConfigureable.gameModes.teamDeathMatch =
+        some(TeamDeathMatchSettings{{.playerRespawnTime = Duration(60)}});
+    Frame& f = start();
+    Character& character = spawn(1);
+    const int32_t wait = 60;
+    setClock(100);
+    for (const SpawnState state : {SpawnState::Alive, SpawnState::Spawning}) {
+        character.spawnState = state;
+        EXPECT_EQ(character.respawnTimeLeft(f), None) << toText(state);
+    }
+    character.spawnState = SpawnState::Dead;
+    character.diedInFrame = 90;
+    EXPECT_EQ(character.respawnTimeLeft(f), some(wait - 10));
+    setClock(90 + wait + 4);
+    EXPECT_EQ(character.respawnTimeLeft(f), some(-4));
+}
+
 TEST_F(CharacterRules, ABotTakesOverFromAnAbsentPlayer) {
     Frame& f = start();
     Character& character = spawn(1);

@@ -134,6 +134,12 @@ TEST(RecordText, Forms) {
         {toText(PartialChecksum(ChecksumStep::MovementSystem, 42)), "step: MovementSystem, checksum: 42"},
     };
     for (const auto& [actual, expected] : cases) EXPECT_EQ(actual, expected);
+
+    const QGuid id(0, 4);
+    CharacterType player = CharacterType::user(id);
+    player.assignPlayer(2);
+    EXPECT_EQ(toText(CharacterType::bot(id)), "CharacterType[bot=" + id.ToString() + "]");
+    EXPECT_EQ(toText(player), "CharacterType[id=" + id.ToString() + ", CharacterTypePlayer[2]]");
 }
 
 TEST(BitSets, BitsOutsideTheWordsThrow) {
