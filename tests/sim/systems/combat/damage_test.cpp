@@ -56,6 +56,20 @@ TEST_F(DamageRules, MultipliersOfAttackerMaterialMatchAndTargetAllApply) {
     EXPECT_GT(character(0).stats(f()).weaponXPs[0].xp, 0);
 }
 
+TEST_F(DamageRules, LeftoverPointsFallAsTheyWereScaledAndPoolsAreScaledOnce) {
+    techs(0).rangedDamageMultiplierChange = Percentage(1);
+    techs(1).receivedDamageMultiplierChange = Percentage(-0.5_fp);
+    start();
+    hit(character(1), shotBy(0), 1);
+    ASSERT_EQ(hp(1), 97);
+    for (const auto& [pool, loss] : {std::pair{&Health::leftOverDamagePool, 2}, {&Health::damageOverTimePool, 6}}) {
+        const int32_t before = hp(1);
+        health(1).*pool = 2;
+        step();
+        EXPECT_EQ(before - hp(1), loss);
+    }
+}
+
 TEST_F(DamageRules, OneImpactPerStepDealsOnlyTheLargest) {
     plainDamage().onlyAllowDamageFromOneImpactPerFrame = true;
     pistol.projectiles = IntRange(3);
@@ -103,6 +117,51 @@ rifle_item:
     EXPECT_EQ(hp(0), 125);
     ASSERT_EQ(f().GetAllItems().count(), 1);
     EXPECT_EQ((*f().GetAllItems().begin()).ammo, 7);
+}
+
+TEST_F(DamageRules, ATeammatesHitsAndKillAreShownButNotReportedAsAnEnemys) {
+    addPlayer({-10, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    hit(character(1), shotBy(0), 0);
+    EXPECT_THAT(events<EventCharacterDamage>(), SizeIs(1));
+    EXPECT_THAT(events<EventDamageIndicator>(), IsEmpty());
+
+    hit(character(2), shotBy(0), 150);
+    EXPECT_THAT(events<EventDamageIndicator>(), SizeIs(1));
+    ASSERT_THAT(events<EventCharacterDeath>(), SizeIs(1));
+    EXPECT_THAT(events<EventEnemyDamaged>(), IsEmpty());
+    EXPECT_THAT(events<EventEnemyKilled>(), IsEmpty());
+    EXPECT_EQ(character(0).stats(f()).weaponXPs[0].xp, 0);
+}
+
+TEST_F(DamageRules, ADeathByAMobIsRecordedAsTheMobs) {
+    addMobAsset();
+    start();
+    const Mob& mob = addMob({5, 1}, 60);
+    hit(character(1), {DamageType::Other, DamageSourceRef::mob(mob.entityRef())}, 200);
+    ASSERT_THAT(events<EventCharacterDeath>(), SizeIs(1));
+    EXPECT_EQ(events<EventCharacterDeath>()[0].maybeKillerData.mobRef, mob.entityRef());
+    EXPECT_TRUE(events<EventCharacterDeath>()[0].maybeKillerData.killerData.isNone());
+}
+
+TEST_F(DamageRules, OnlyAWeaponOtherThanTheStartingOneIsDroppedWhereTheMatchDropsWeapons) {
+    addAssets(R"(
+rifle: {type: RangedWeaponData, Settings: {item: rifle_item, _clipSize: 9}}
+rifle_item:
+  type: ItemTypeDataRangedWeapon
+  Settings: {rangedWeapon: rifle, body: {shape: {type: Circle, radius: 0.2}, mass: 1}}
+)");
+    pistol.item = &asset<ItemTypeData>("rifle_item");
+    config.items.dropItemUponDeath = true;
+    addPlayer({20, 0}, Team::B);
+    start();
+    character(1).inventory.ranged.ammoInClip = 5;
+    character(2).inventory.ranged = {.weapon = &asset<RangedWeaponData>("rifle"), .ammoInClip = 4};
+    for (const int who : {1, 2}) hit(character(who), shotBy(0), 200);
+
+    ASSERT_THAT(events<EventCharacterDeath>(), SizeIs(2));
+    ASSERT_EQ(f().GetAllItems().count(), 1);
+    EXPECT_EQ((*f().GetAllItems().begin()).ammo, 4);
 }
 
 TEST_F(DamageRules, AWeaponWithNothingToPickUpIsNotDropped) {
@@ -153,6 +212,28 @@ TEST_F(DamageRules, MobIsStunnedByDirectHitsAndReportsItsLoss) {
     EXPECT_TRUE(mob.isStunned(f()));
     EXPECT_EQ(events<EventMobEffect>().at(0).type, MobEffectType::ColdHit);
     EXPECT_EQ(events<EventMobDamaged>().at(0).maybeKiller, character(0).entityRef());
+
+    mob.coldEffectData.iceCubeHealth = 100;
+    hit(mob, shotBy(0), 10);
+    EXPECT_EQ(mob.health.hp, 30) << "the ice cube takes half of the hit";
+
+    mob.health.invulnerable = true;
+    hit(mob, shotBy(0), 10, {some(FP(10)), None, None});
+    EXPECT_EQ(mob.shockEffectData.meter, 0);
+}
+
+TEST_F(DamageRules, AMobsLossIsSoulsForAGhostsSwingOnly) {
+    addMobAsset();
+    addPlayer({-10, 0}, Team::A);
+    start();
+    Mob& mob = addMob({5, 1}, 60);
+    character(0).ability.insideOfCharacter = character(2).entityRef();
+    const DamageSourceRefCharacterData swing{character(0).entityRef(), DamageSourceRefCharacterType::Melee, &pistol};
+    hit(mob, shotBy(0), 5);
+    hit(mob, {DamageType::Melee, DamageSourceRef::character(swing)}, 5);
+    ASSERT_THAT(events<EventMobDamaged>(), SizeIs(2));
+    EXPECT_FALSE(events<EventMobDamaged>()[0].soulsAbsorption);
+    EXPECT_TRUE(events<EventMobDamaged>()[1].soulsAbsorption);
 }
 
 TEST_F(DamageRules, BarrelsSetEachOtherOffAndDropLoot) {
@@ -164,7 +245,8 @@ loot: {type: ChanceTable, Settings: {entries: [{chance: 1, itemOrEntry: ball}]}}
     addBarrel({8, 1}).maybeLootOnDestroy = &asset<RandomnessTable>("loot");
     start();
     fire();
-    EXPECT_THAT(events<EventDestroyAnchorableBody>(), SizeIs(2));
+    ASSERT_THAT(events<EventDestroyAnchorableBody>(), SizeIs(2));
+    EXPECT_EQ(events<EventDestroyAnchorableBody>()[0].aoeRadius, 3);
     EXPECT_EQ(hp(1), 70);
     EXPECT_EQ(character(1).lastDamagedBy->character, character(0).entityRef());
     EXPECT_EQ(f().GetAllItems().count(), 1);
@@ -188,6 +270,10 @@ TEST_F(DamageRules, EffectOnAnInvulnerableBodyStillDoesTheRest) {
     activate({.mass = some(FP(2)), .doDamage = some<uint16_t>(9)});
     step(5);
     EXPECT_LT(crate(0).transform2D.position.y, 4.9_fp);
+
+    activate({.anchorEnabled = some(true), .overrideBodyEnabling = some(false)});
+    EXPECT_TRUE(crate(0).useAnchor);
+    EXPECT_FALSE(crate(0).dynamicBody.enabled);
 }
 
 TEST_F(DamageRules, DelayedEffectsRunOnceAfterTheirLatestStart) {
@@ -256,6 +342,49 @@ spikes:
     EXPECT_EQ(hp(0), 74);
 }
 
+TEST_F(DamageRules, AnEntryStrikeIsScaledByTheBodyMaterial) {
+    plainDamage().overrides.push_back({2, &asset<BodyMaterialTypeData>("flesh")});
+    addAssets(R"(
+spikes:
+  type: DamageOverTimeZoneData
+  Settings: {damage: {damagePerSecond: 0, damageType: plain_damage}, instantDamage: {damage: 10, applyVelocity: [0, 0]}}
+)");
+    addTrigger({-20, 2}, {3, 3}, "spikes");
+    start();
+    place(0, {-20, 1});
+    step();
+    EXPECT_EQ(hp(0), 80);
+}
+
+TEST_F(DamageRules, ZonesHealByTheHealingTechnologyAndPastTheMaximumWhereTheySaySo) {
+    addAssets(R"(
+spring: {type: DamageOverTimeZoneData, Settings: {damage: {damagePerSecond: -30, damageType: plain_damage}}}
+deep_spring:
+  type: DamageOverTimeZoneData
+  Settings: {damage: {damagePerSecond: -30, damageType: plain_damage}, healsOverHealth: true}
+)");
+    addTrigger({0, 1}, {1, 1}, "deep_spring");
+    addTrigger({10, 1}, {1, 1}, "spring");
+    techs(1).healingMultiplierChange = Percentage(1);
+    start();
+    health(0).hp = 95;
+    health(1).hp = 50;
+    step(10);
+    EXPECT_GT(hp(0), 100);
+    EXPECT_GT(hp(1), 80) << "the zone's share and the heal's own are both raised";
+}
+
+TEST_F(DamageRules, APoolThatOutlivesTheAttackersTimeoutKillsInNobodysName) {
+    config.character.lastDamagedByTimeout = Duration(10);
+    start();
+    hit(character(1), shotBy(0), 1);
+    step(6);
+    health(1).damageOverTimePool = 200;
+    step();
+    ASSERT_TRUE(character(1).isDead());
+    EXPECT_EQ(character(0).stats(f()).kills, 0);
+}
+
 TEST_F(DamageRules, HealingZoneStopsAtTheMaximum) {
     addAssets(
         "spring: {type: DamageOverTimeZoneData, Settings: {damage: {damagePerSecond: -30, damageType: plain_damage}}}");
@@ -299,10 +428,35 @@ TEST_F(DamageRules, HealsArmourAndAmmunitionStopAtTheirLimits) {
     EXPECT_EQ(Functions::addAmmo(character().inventory, character().techs(f()), 5), 0);
 }
 
+TEST_F(DamageRules, AGhostsHealHasItsOwnMultiplierAndIsShown) {
+    techs(0).ghostPassiveHealingMultiplierChange = Percentage(1);
+    start();
+    health(0).hp = 50;
+    EXPECT_EQ(Functions::heal(f(), character(), 3, false, HealType::Ghost), 6);
+    EXPECT_THAT(events<EventCharacterEffect>(), SizeIs(1));
+}
+
+TEST_F(DamageRules, ArmourFromAnAbilityHasItsOwnMultiplier) {
+    techs(0).armoringFromAbilityMultiplierChange = Percentage(1);
+    start();
+    Functions::gainArmor(f(), character(), 5, true);
+    EXPECT_EQ(health(0).armor, 10);
+}
+
+TEST_F(DamageRules, ABodyKeepsToOneWayPlatformsUpToItsAngleBothEndsIncluded) {
+    addCrate({5, 5}).loseOneWayPlatformCollisionAngle = some(0.5_fp);
+    start();
+    for (const auto& [rotation, collides] : {std::pair{0.5_fp, true}, {-0.5_fp, true}, {0.51_fp, false}}) {
+        crate(0).transform2D.rotation = rotation;
+        EXPECT_EQ(Functions::canCollideOWP(f(), crate(0)), collides) << rotation.asFloat();
+    }
+}
+
 TEST(ContactTests, BodyThatHasJustSunkInStillCountsAsOnTop) {
     const FPVector2 below(0, -0.1_fp);
     EXPECT_TRUE(Functions::isOnTop(0.1_fp, FPVector2::up, {}, below, {}, {0, -2}));
     EXPECT_FALSE(Functions::isOnTop(0.1_fp, FPVector2::up, {}, below, {}, {0, 2}));
+    EXPECT_TRUE(Functions::isOnTop(0.1_fp, FPVector2::up, {}, {}, {}, {})) << "level with it";
 }
 
 } // namespace

@@ -48,6 +48,80 @@ TEST_F(StatusEffects, QuickShocksStunOnceButAllFillTheMeter) {
     EXPECT_EQ(victim().shockEffectData.meter, 0);
 }
 
+TEST_F(StatusEffects, TheAttackersTechnologiesStrengthenEachEffectAndTheIceOneColdOnly) {
+    techs(0).effectStrengthMultiplierChange = Percentage(0.5_fp);
+    techs(0).iceWeaponEffectStrengthMultiplierChange = Percentage(1);
+    start();
+    hit(victim(), shotBy(0), 0, {some(FP(10)), some(FP(10)), some(FP(10))});
+    EXPECT_EQ(victim().shockEffectData.meter, 15);
+    EXPECT_EQ(victim().coldEffectData.meter, 30);
+    EXPECT_EQ(victim().fireEffectData.meter, 15);
+}
+
+TEST_F(StatusEffects, TheTargetsResistancesWeakenColdAndFireAlikeAndTouchingFire) {
+    techs(1).coldResistanceMultiplierChange = techs(1).fireResistanceMultiplierChange = Percentage(0.5_fp);
+    start();
+    chill(40);
+    scorch(10);
+    EXPECT_EQ(victim().coldEffectData.meter, 20);
+    EXPECT_EQ(victim().fireEffectData.meter, 5);
+
+    victim().coldEffectData = {};
+    victim().fireEffectData = {};
+    dropParticle(position(1) + FPVector2{0, 0.5_fp});
+    step();
+    EXPECT_THAT(victim().fireEffectData.meter, IsAbout(1.667_fp, 0.05_fp));
+    ASSERT_TRUE(victim().lastDamagedBy.isSome());
+    EXPECT_EQ(victim().lastDamagedBy->damageType, DamageType::Fire);
+}
+
+TEST_F(StatusEffects, EachEffectCountsItsQuestForTheAttacker) {
+    start();
+    shock(101);
+    scorch(30);
+    step();
+    chill(100);
+    std::vector<StandardQuestType> quests;
+    for (const EventStandardQuest& quest : events<EventStandardQuest>()) {
+        if (quest.playerId == id(0)) quests.push_back(quest.type);
+    }
+    EXPECT_THAT(quests, testing::IsSupersetOf({StandardQuestType::StunEnemies, StandardQuestType::FreezeEnemies,
+                                               StandardQuestType::SetEnemiesOnFire}));
+}
+
+TEST_F(StatusEffects, ASwingsColdIsCreditedAsMelee) {
+    start();
+    const DamageSourceRefCharacterData swing{character(0).entityRef(), DamageSourceRefCharacterType::Melee, &pistol};
+    hit(victim(), {DamageType::Melee, DamageSourceRef::character(swing)}, 0, {None, some(FP(10)), None});
+    ASSERT_TRUE(victim().lastDamagedBy.isSome());
+    EXPECT_EQ(victim().lastDamagedBy->damageType, DamageType::Melee);
+}
+
+TEST_F(StatusEffects, AShockMeterEmptiesOnTheStepItsResetTimeComes) {
+    start();
+    shock(40);
+    step(59);
+    EXPECT_EQ(victim().shockEffectData.meter, 40);
+    step();
+    EXPECT_EQ(victim().shockEffectData.meter, 0);
+}
+
+TEST_F(StatusEffects, AFireWithoutAKnownSourceLeavesNobodyCredited) {
+    start();
+    hit(victim(), shotBy(0), 1);
+    victim().fireEffectData.meter = 30;
+    victim().fireEffectData.isOnFire = true;
+    step();
+    EXPECT_TRUE(victim().lastDamagedBy.isNone());
+}
+
+TEST_F(StatusEffects, AnOverflowingShockEmptiesTheMeter) {
+    start();
+    shock(40);
+    shock(70);
+    EXPECT_EQ(victim().shockEffectData.meter, 0);
+}
+
 TEST_F(StatusEffects, OverflowingShockStunsLongAndLeavesImmunity) {
     start();
     shock(101);
@@ -133,10 +207,14 @@ TEST_F(StatusEffects, FlamethrowerSetsItsTargetAlight) {
 TEST_F(StatusEffects, FireSpreadsBetweenCharactersThatPassThroughEachOther) {
     asset<SimulationConfig>("simulation").layers.clear();
     addPlayer({10.25_fp, 0});
+    addPlayer({20, 0});
+    addPlayer({20.25_fp, 0});
     start();
     scorch(50);
+    hit(character(4), shotBy(0), 0, {None, None, some(FP(50))});
     step(10);
     EXPECT_TRUE(character(2).fireEffectData.isOnFire);
+    EXPECT_TRUE(character(3).fireEffectData.isOnFire) << "fire passes both ways";
     EXPECT_EQ(character(2).fireEffectData.fireSource.character, character(0).entityRef());
     EXPECT_THAT(position(2).x, IsAbout(10.25_fp, 0.01_fp));
 }
@@ -155,16 +233,17 @@ TEST_F(StatusEffects, NewParticleReplacesTheWeakestWhenAllSlotsAreTaken) {
 TEST_F(StatusEffects, LizardEatsParticlesAndThoseItLetsGoHurt) {
     addAssets("lizard: {type: CharacterAbilityFireLizard, Settings: {_duration: 10s, heal: 5, damage: 15}}");
     hero.ability = &asset<CharacterAbility>("lizard");
+    techs(0).fireLizardHealMultiplierChange = techs(0).fireLizardAbilityDamageMultiplierChange = Percentage(1);
     start();
     character().ability = CharacterAbilityState(true, f().NumberGame() + 600);
     dropParticle(position(0));
     step();
-    EXPECT_EQ(hp(0), 105);
+    EXPECT_EQ(hp(0), 110);
     EXPECT_EQ(f().GetAllFireParticles().count(), 0);
 
     dropParticle(position(1)).fireLizard = character().entityRef();
     step();
-    EXPECT_EQ(hp(1), 85);
+    EXPECT_EQ(hp(1), 70);
 }
 
 } // namespace

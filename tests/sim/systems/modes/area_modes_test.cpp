@@ -122,6 +122,16 @@ TEST_F(Payload, TheMajorityDeliversAndTheCartReturns) {
     EXPECT_EQ(teamScores(), std::pair(1, 0));
 }
 
+TEST_F(Payload, TheKillerOfACharacterByTheCartHearsOfIt) {
+    startWithCartInPlay();
+    place(0, cart().transform2D.position);
+    kill(0, some(1));
+    kill(2, some(1));
+    ASSERT_THAT(events<EventEnemyKilled>(), testing::SizeIs(2));
+    EXPECT_EQ(events<EventEnemyKilled>()[0].modifier, EnemyKilledModifier::NearPayload);
+    EXPECT_EQ(events<EventEnemyKilled>()[1].modifier, EnemyKilledModifier::None);
+}
+
 TEST_F(Payload, AContestedCartRollsOutAndBothTeamsEarn) {
     startWithCartInPlay();
     place(1, {5, 0});

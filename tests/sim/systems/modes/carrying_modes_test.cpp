@@ -96,10 +96,24 @@ TEST_F(BombingRun, ATeleportDropsTheBallOnlyIfItsAbilitySaysSo) {
     EXPECT_EQ(ball().state, BallState::AsItem);
 }
 
-TEST_F(BombingRun, ADeadCarriersBallIsGone) {
+TEST_F(BombingRun, ACarrierThatTeleportsDropsTheBallWhereItsAbilitySaysSo) {
+    addAssets(
+        "jump: {type: CharacterAbilityTeleport, Settings: {range: 50, rangeFromOtherPlayer: 1, "
+        "teleportSpotCheckExtents: [0.3, 0.3], _meleeWeapon: fist}}");
+    const_cast<CharacterAbilityTeleport&>(asset<CharacterAbilityTeleport>("jump")).teamItemsBehaviour = {true, true,
+                                                                                                         true};
+    hero.ability = &asset<CharacterAbility>("jump");
     startWithBall();
-    kill(0);
+    tap(0, &Controls::ability);
+    EXPECT_EQ(ball().state, BallState::AsItem);
+}
+
+TEST_F(BombingRun, ADeadCarriersBallIsGoneAndItsKillerHearsWhatItHeld) {
+    startWithBall();
+    kill(0, some(1));
     EXPECT_EQ(ball().state, BallState::NoBall);
+    ASSERT_THAT(events<EventEnemyKilled>(), testing::SizeIs(1));
+    EXPECT_EQ(events<EventEnemyKilled>()[0].modifier, EnemyKilledModifier::HoldingBomb);
 }
 
 TEST_F(BombingRun, ABallThatDropsOnDeathStaysWhereItsCarrierDied) {
@@ -147,6 +161,15 @@ TEST_F(CaptureTheFlag, ADeliveryWaitsUntilTheOwnFlagIsHome) {
     EXPECT_EQ(flag(Team::B).flagOwner, FlagOwner::SpawnPoint);
     EXPECT_EQ(countItems("flag_b"), 1);
     EXPECT_EQ(teamEvents().size(), 4u);
+}
+
+TEST_F(CaptureTheFlag, TheKillerOfItsFlagsCarrierHearsOfTheFlag) {
+    startWithFlag();
+    kill(2, some(1));
+    kill(0, some(1));
+    ASSERT_THAT(events<EventEnemyKilled>(), testing::SizeIs(2));
+    EXPECT_EQ(events<EventEnemyKilled>()[0].modifier, EnemyKilledModifier::None);
+    EXPECT_EQ(events<EventEnemyKilled>()[1].modifier, EnemyKilledModifier::HoldingFlag);
 }
 
 TEST_F(CaptureTheFlag, ADroppedFlagGoesHomeByItself) {
@@ -197,9 +220,11 @@ TEST_F(Harvest, TokensScatterOnDeathAndNewOnesComeOnTime) {
     EXPECT_EQ(state().tokensTeamA, 3);
     useAbility<CharacterAbilityGhost>(false);
     EXPECT_EQ(countItems("token"), 0);
-    kill(0);
+    kill(0, some(1));
     EXPECT_EQ(state().tokensTeamA, 0);
     EXPECT_EQ(countItems("token"), 3);
+    EXPECT_TRUE(events<EventCharacterDeath>().at(0).diedHoldingHarvestTokens);
+    EXPECT_EQ(events<EventEnemyKilled>().at(0).modifier, EnemyKilledModifier::HoldingHarvestTokens);
 
     ASSERT_TRUE(stepUntil([&] { return state().tokensSpawned == 4; }));
     EXPECT_EQ(f().NumberGame(), 100);
