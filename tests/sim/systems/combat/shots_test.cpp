@@ -87,6 +87,49 @@ TEST_F(Shots, DamageFallsOffWithRangeAndRisesOnTheHead) {
     EXPECT_TRUE(events<EventCharacterDamage>().back().isHeadshot);
 }
 
+TEST_F(Shots, AHeadshotTechnologyRaisesTheMultiplierAndAMultiplierOfOneIsNoHeadshot) {
+    ray().damage = IntRange(40);
+    config.headshotMultiplier = 1;
+    techs(0).headShotMultiplierChange = Percentage(1);
+    start();
+    controls(0).aim = controls(1).aim = 0.032_fp;
+    fire(0);
+    fire(1);
+    EXPECT_EQ(hp(1), 20);
+    EXPECT_EQ(hp(0), 60);
+    ASSERT_THAT(events<EventCharacterDamage>(), SizeIs(2));
+    EXPECT_TRUE(events<EventCharacterDamage>()[0].isHeadshot);
+    EXPECT_FALSE(events<EventCharacterDamage>()[1].isHeadshot);
+}
+
+TEST_F(Shots, APushGrowsAlongTheRange) {
+    ray().range = 20;
+    ray().force = FPRange(0, 600);
+    start();
+    fire();
+    EXPECT_GT(character(1).dynamicBody.velocity.x, 1);
+}
+
+TEST_F(Shots, AnAreaHitFallsOffWithTheRange) {
+    ray().damage = IntRange(40);
+    ray().range = 20;
+    ray().damageAtEnd = Percentage(0.5_fp);
+    onHit(ray(), "blast");
+    start();
+    fire();
+    EXPECT_GT(hp(1), 65);
+    EXPECT_LT(hp(1), 75);
+}
+
+TEST_F(Shots, AnAreaTechnologyWidensABlast) {
+    ray().range = 6.9_fp;
+    ray().impactOnMiss = untargeted("blast");
+    techs(0).aoeRadiusMultiplierChange = Percentage(0.5_fp);
+    start();
+    fire();
+    EXPECT_EQ(legsOf("pistol_ray").at(0).hitRadius, some(FP(6)));
+}
+
 TEST_F(Shots, RayBetweenMirrorsEndsAfterElevenLegs) {
     ray().bounces = true;
     ray().range = 500;
@@ -193,6 +236,36 @@ TEST_F(Shots, GrenadeFallsBouncesAndGoesOffWhenItsTimeIsUp) {
     EXPECT_LT(hp(0), 100);
 }
 
+TEST_F(Shots, ALifetimeTechnologyKeepsAProjectileInTheAirLonger) {
+    bullet().lifetime = Duration(20);
+    techs(0).projectileLifetimeChange = Percentage(1);
+    start();
+    controls().aim = 1;
+    fire();
+    step(15);
+    EXPECT_EQ(projectileCount(), 1);
+}
+
+/// Either limit, reached by the first stretch of a shot that meets nothing, sets it off at once.
+class ShotLimits : public Shots, public testing::WithParamInterface<bool> {};
+
+TEST_P(ShotLimits, SpendAProjectileAtTheirValue) {
+    ProjectileAttackData& shot = bullet();
+    if (GetParam()) {
+        shot.velocityForDestruction = some(FP(30));
+    } else {
+        shot.bounceMaxTimes = some<uint8_t>(0);
+    }
+    shot.impactOnMiss = untargeted("puff");
+    start();
+    controls().aim = 1;
+    fire();
+    EXPECT_EQ(projectileCount(), 0);
+    EXPECT_THAT(events<EventProjectileHitObject>(), SizeIs(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeedOrBounces, ShotLimits, testing::Bool());
+
 TEST_F(Shots, DragSlowsAProjectileUntilItIsSpent) {
     ProjectileAttackData& slug = bullet();
     slug.drag = 15;
@@ -213,6 +286,25 @@ TEST_F(Shots, MissileTurnsNoFasterThanItMayAndFindsItsTarget) {
     EXPECT_THAT(FPVector2Exts::angle(projectile().velocity), IsAbout(35 * FP::deg2Rad, 0.01_fp));
     ASSERT_TRUE(flyToTheEnd());
     EXPECT_EQ(hp(1), 60);
+}
+
+TEST_F(Shots, AHomingTechnologyTurnsAnyProjectileWithItsOwnSettings) {
+    bullet().technologyHomingMissile = {.range = 50, .turningSpeed = Rotation::degrees(300)};
+    techs(0).homingEffect = true;
+    start();
+    controls().aim = 0.5_fp;
+    fire();
+    EXPECT_THAT(FPVector2Exts::angle(projectile().velocity), IsAbout(35 * FP::deg2Rad, 0.01_fp));
+}
+
+TEST_F(Shots, AMissileLeavesMobsAloneOutsideDefender) {
+    addMobAsset();
+    bullet().homingMissile = some(HomingMissileData{.range = 50, .turningSpeed = Rotation::degrees(300)});
+    start();
+    place(1, {-80, 0});
+    addMob({8, 5}, 60);
+    fire();
+    EXPECT_EQ(projectile().velocity.y, 0);
 }
 
 TEST_F(Shots, MineLiesStillUntilAnEnemyComesNear) {
@@ -238,6 +330,18 @@ TEST_F(Shots, ProjectileAtRestStrikesWhoeverTouchesIt) {
     place(1, {0.6_fp, 0});
     step();
     EXPECT_EQ(hp(1), 60);
+}
+
+TEST_F(Shots, AnActivationTechnologyWidensAMinesReach) {
+    ProjectileAttackData& mine = bullet();
+    mine.speed = FPRange(0);
+    mine.activateIfEnemyInRange = some(FP(3));
+    techs(0).activationRangeMultiplierChange = Percentage(1);
+    start();
+    fire();
+    place(1, {5.5_fp, 0});
+    step();
+    EXPECT_EQ(projectileCount(), 0);
 }
 
 TEST_F(Shots, SecondPressSetsOffAProjectileOnceItIsArmed) {
@@ -269,6 +373,29 @@ TEST_F(Shots, BlackHolePullsAndHurtsInItsShootersName) {
     EXPECT_LT(position(1).x, 2.9_fp);
     EXPECT_LT(hp(1), 97);
     EXPECT_EQ(character(1).lastDamagedBy->character, character(0).entityRef());
+}
+
+TEST_F(Shots, AFlyingBlackHoleHurtsMoreTheFurtherItHasFlown) {
+    arm<ProjectileAttackData>(R"({range: 10, speed: 3, damageAtStart: 0, damageAtEnd: 1, blackHole: {
+        damageRangeAtStart: 5, damageRangeAtEnd: 5, damageOverTime: {damagePerSecond: 90, damageType: plain_damage}}})");
+    start();
+    controls().aim = 0.5_fp;
+    place(1, {3, 0});
+    fire();
+    step(30);
+    EXPECT_LT(hp(1), 100);
+}
+
+TEST_F(Shots, ABlackHoleTechnologyScalesItsReach) {
+    arm<ProjectileAttackData>(R"({range: 100, speed: 0, blackHole: {forceAtStart: 2000, forceRangeAtStart: 5,
+        damageRangeAtStart: 5, damageOverTime: {damagePerSecond: 90, damageType: plain_damage}}})");
+    techs(0).blackHoleEffectStrengthMultiplierChange = Percentage(-0.5_fp);
+    start();
+    fire();
+    place(0, {-20, 0});
+    place(1, {3.5_fp, 0});
+    step(5);
+    EXPECT_EQ(hp(1), 100);
 }
 
 TEST_F(Shots, RunningOutOfProjectilesIsReported) {
