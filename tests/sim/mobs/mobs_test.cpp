@@ -31,9 +31,13 @@ grunt:
 
 TEST_F(Mobs, AWalkerStrikesWhomItReachesAndThenRests) {
     release("Walker",
-            "meleeOnContact: {damage: 25, inactionAfterMelee: 40, hitVelocityOnDirection: 5, hitVelocityUp: 5}");
+            "meleeOnContact: {damage: 25, inactionAfterMelee: 40, hitVelocityOnDirection: 5, hitVelocityUp: 5, "
+            "shockEffect: 10}");
     ASSERT_TRUE(stepUntil([&] { return hp(0) < 100; }, 90));
     EXPECT_GT(character().dynamicBody.velocity.y, 4);
+    EXPECT_EQ(character().shockEffectData.meter, 10);
+    ASSERT_THAT(events<EventMobEffect>(), testing::Not(testing::IsEmpty()));
+    EXPECT_EQ(events<EventMobEffect>().back().type, MobEffectType::Melee);
     step(15);
     EXPECT_EQ(hp(0), 75);
 }
@@ -42,9 +46,13 @@ TEST_F(Mobs, AWalkerThatGetsNowhereDiesAndItsDeathGroupFindsNoSlot) {
     addBox({-8, 2}, {0.5_fp, 2});
     addMobAsset("whelp");
     addAssets("brood: {type: MobSpawnerMobWeightsTable, Settings: {entries: [[1, whelp]]}}");
-    release("Walker", "spawnOnDeath: {mobsSpawned: 3, tableLink: brood}");
+    addAssets("blast: {type: ImpactDataAOE, Settings: {radius: 3}}");
+    release("Walker",
+            "spawnOnDeath: {mobsSpawned: 3, tableLink: brood}, "
+            "aoeOnDeath: {impact: blast, damage: 40, damageType: plain_damage}");
     EXPECT_TRUE(stepUntil([&] { return isGone(); }, 90));
-    EXPECT_EQ(events<EventMobDied>().size(), 1u);
+    ASSERT_EQ(events<EventMobDied>().size(), 1u);
+    EXPECT_EQ(events<EventMobDied>()[0].aoeRadius, None) << "a mob that is stuck does not explode";
 }
 
 TEST_F(Mobs, AChargerHopsSpotsItsPreyOnLandingAndRushes) {
@@ -121,6 +129,7 @@ TEST_F(Mobs, ASuicideWalkerExplodesInRange) {
     ASSERT_TRUE(stepUntil([&] { return isGone(); }, 90));
     EXPECT_LT(hp(0), 100);
     EXPECT_EQ(hp(1), 100);
+    EXPECT_EQ(events<EventMobDied>().at(0).aoeRadius, some(FP(3)));
 }
 
 // A lifetime of 60 on the game clock ends in the 30th step, when the clock has moved on by exactly that much.
@@ -138,6 +147,10 @@ TEST_F(Mobs, AnAuraHealsAndHastensUntilTheLifetimeEnds) {
     step(20);
     EXPECT_EQ(mob().dynamicBody.velocity.x, 8);
     EXPECT_GT(mob().health.hp, 10);
+    EXPECT_LE(mob().health.hp, 31) << "30 a second";
+    mob().health = {.hp = 60};
+    step();
+    EXPECT_EQ(mob().health.damageOverTimePool, 0) << "nothing to heal at the maximum";
     EXPECT_TRUE(stepUntil([&] { return isGone(); }, 12));
 }
 

@@ -69,12 +69,19 @@ TEST_F(Abilities, MoveFasterOutrunsAWalker) {
 }
 
 TEST_F(Abilities, FireWeaponShootsAndLeavesTheOwnWeaponAlone) {
-    give("FireWeapon", "weapon: pistol");
+    addAssets(
+        "cannon: {type: RangedWeaponData, Settings: {ammoPerShot: 1, _startingClipSize: 5, _clipSize: 5, "
+        "barrelOffset: [0.6, 0], "
+        "projectile: pistol_ray, projectiles: 1}}");
+    give("FireWeapon", "weapon: cannon");
     start();
     const RangedWeaponState before = character().inventory.ranged;
     use();
+    EXPECT_EQ(character().inventory.ranged.weapon, before.weapon);
     EXPECT_EQ(character().inventory.ranged.ammoInClip, before.ammoInClip);
     EXPECT_TRUE(character().waitState.isNone());
+    ASSERT_THAT(events<EventCharacterAbilityFireWeapon>(), testing::SizeIs(1));
+    EXPECT_EQ(events<EventCharacterAbilityFireWeapon>()[0].weapon, &asset<RangedWeaponData>("cannon"));
     EXPECT_TRUE(stepUntil([&] { return hp(1) < 100; }, 60));
     EXPECT_TRUE(events<EventWeaponShot>().empty());
 }
@@ -91,6 +98,28 @@ TEST_F(Abilities, ADashCutsWhatItPassesOnceAndStops) {
     EXPECT_THAT(FP(hp(1)), IsAbout(70, 1));
     EXPECT_EQ(hp(0), 100);
     EXPECT_EQ(projectileCount(), 0);
+}
+
+TEST_F(Abilities, TheDashTechnologiesLengthenSpeedUpAndSharpenADash) {
+    give("Dash", "_duration: 400, _meleeWeapon: fist, dashDuration: 16, dashSpeed: 30, dashWidth: 0.4, dashDamage: 30");
+    techs(0).dashDurationMultiplierChange = techs(0).characterAbilityStrengthMultiplierChange =
+        techs(0).dashDamageMultiplierChange = Percentage(1);
+    start();
+    use();
+    fire();
+    step(10);
+    EXPECT_THAT(character().dynamicBody.velocity.x, IsAbout(60, 1));
+    step(100);
+    EXPECT_THAT(FP(hp(1)), IsAbout(40, 1));
+}
+
+TEST_F(Abilities, ADashOfAnOddLengthEndsOnTheEvenStepBelowIt) {
+    give("Dash", "_duration: 200, _meleeWeapon: fist, dashDuration: 17, dashSpeed: 60, dashWidth: 0.4, dashDamage: 30");
+    start();
+    use();
+    fire();
+    step(100);
+    EXPECT_THAT(FP(hp(1)), IsAbout(70, 1));
 }
 
 TEST_F(Abilities, ADashSparesTeammatesAndIsFinishedWhenItsAbilityRunsOutMidway) {
@@ -185,6 +214,12 @@ TEST_F(TeleportTargets, TheLeastHealthWinsAndTheLowerSlotAmongEqualsAndMobsNotOf
     });
 }
 
+TEST_F(TeleportTargets, ADistanceTechnologyShortensTheReach) {
+    techs(0).teleportDistanceMultiplierChange = Percentage(-0.5_fp);
+    start(GameMode::Deathmatch);
+    expectTargets({{10, 60, 10, 10, "player 2"}});
+}
+
 TEST_F(TeleportTargets, OnADefenderMapAMobWinsOnlyWithLessHealthThanEveryCharacter) {
     start(GameMode::Defender);
     expectTargets({
@@ -217,6 +252,22 @@ TEST_F(Abilities, ATeleportMakesViewsJumpOnlyWhenItIsInstant) {
         EXPECT_EQ(character().incarnationNumber.number, incarnation + (instantly ? 1 : 0)) << instantly;
         ASSERT_TRUE(stepUntil([&] { return character().ability.canBeActivated(f()); }));
     }
+}
+
+TEST_F(Abilities, OnlyAnEnemysKillShortensATeleportsCooldownAndAMobsOnlyWhereItSaysSo) {
+    give("Teleport",
+         "_duration: 30, _cooldown: 100, range: 12, rangeFromOtherPlayer: 1, teleportSpotCheckExtents: [0.3, 0.3],"
+         "_meleeWeapon: fist, reduceCooldownOnKill: 0.5, mobKillsReducesCooldown: false");
+    addPlayer({-5, 0}, Team::A);
+    addMobAsset();
+    start(GameMode::TeamDeathmatch);
+    Mob& mob = addMob({-20, 0.5_fp}, 60);
+    use();
+    hit(character(2), shotBy(0), 200);
+    ASSERT_TRUE(character(2).isDead());
+    f().Signals().MobKilled(character(), mob);
+    ASSERT_TRUE(stepUntil([&] { return !active(); }, 40));
+    EXPECT_THAT(FP(cooldownLeft()), IsAbout(100, 2));
 }
 
 /// The steps between the teleport and a kill of its target.
@@ -256,6 +307,22 @@ TEST_F(Abilities, AGhostRidesAndHealsATeammateUntilItDies) {
     step();
     EXPECT_FALSE(active());
     EXPECT_TRUE(character().isInvincible());
+}
+
+TEST_F(Abilities, AGhostReachesFurtherWithItsTechnologyAndEntersHealedAndFreeOfEffects) {
+    give("Ghost",
+         "_duration: 600, range: 3, rangeSetAnimationFinished: 0.3, goInsideRate: [10, 20], "
+         "ghostMeleeWeapon: fist");
+    techs(0).ghostAbilityRangeMultiplierChange = Percentage(1);
+    techs(0).ghostHealPercentOfOwnHealthOnAbilityActivate = Percentage(0.1_fp);
+    addPlayer({-4, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    character().health.hp = 50;
+    character().shockEffectData.meter = 30;
+    use();
+    EXPECT_EQ(character().ability.insideOfCharacter, character(2).entityRef());
+    EXPECT_EQ(hp(0), 60);
+    EXPECT_EQ(character().shockEffectData.meter, 0);
 }
 
 TEST_F(Abilities, TwoGhostsHealTheirHostOnceAndFollowItIntoAnother) {
@@ -350,9 +417,30 @@ TEST_F(Abilities, AFlameGoesToTheNearerOfTwoLizards) {
     give("FireLizard", "_duration: 60, range: 12, particleTravelSpeed: 1");
     start();
     FireSystem::spawnParticle(f(), {6, 1}, Layers::FRONT, {}, DamageSourceRef::environment());
+    FireSystem::spawnParticle(f(), {3, 1}, Layers::FRONT, {}, DamageSourceRef::environment());
     controls(0).ability = controls(1).ability = true;
     step();
     EXPECT_EQ(f().Entities().fireParticles[0].fireLizard, character(1).entityRef());
+    EXPECT_EQ(f().Entities().fireParticles[1].fireLizard, character(0).entityRef());
+}
+
+TEST_F(Abilities, AFireLizardReachesFurtherWithItsTechnology) {
+    give("FireLizard", "_duration: 60, range: 3, particleTravelSpeed: 1");
+    techs(0).fireLizardRangeMultiplierChange = Percentage(1);
+    start();
+    FireSystem::spawnParticle(f(), {-5, 1}, Layers::FRONT, {}, DamageSourceRef::environment());
+    use();
+    EXPECT_TRUE(active());
+}
+
+TEST_F(Abilities, ARocketJumpsStrengthTechnologyRaisesItsSpeed) {
+    give("RocketJump", "_duration: 60, speed: 10");
+    techs(0).characterAbilityStrengthMultiplierChange = Percentage(1);
+    start();
+    use();
+    controls().move = MovementType::Right;
+    step(2);
+    EXPECT_THAT(character().dynamicBody.velocity.x, IsAbout(20, 0.01_fp));
 }
 
 TEST_F(Abilities, ARocketJumpIsSteered) {
@@ -374,6 +462,35 @@ TEST_F(Abilities, PushAwayHurtsThoseAroundButNotItsHolder) {
     step(60);
     EXPECT_LT(hp(1), 95);
     EXPECT_EQ(hp(0), 100);
+}
+
+TEST_F(Abilities, PushAwaySparesTeammatesWhereItSaysSoAndGrowsWithTheStrengthTechnology) {
+    give("PushAway",
+         "_duration: 60, range: 15, ignoreTeammates: true, damageOverTime: {damagePerSecond: 60, damageType: "
+         "plain_damage}");
+    techs(0).characterAbilityStrengthMultiplierChange = Percentage(1);
+    addPlayer({-3, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    use();
+    step(30);
+    EXPECT_EQ(hp(2), 100);
+    EXPECT_LT(hp(1), 50);
+}
+
+TEST_F(Abilities, AThrowerKeepsItsNewestBodiesUpToItsLimit) {
+    addAssets(R"(
+box_body:
+  type: GameBodyReference
+  Settings:
+    bodyData: {shape: {type: Box, extents: [0.2, 0.2]}, mass: 1, physicsMaterial: upright, maxHP: 30, bodyMaterial: flesh}
+)");
+    give("ShootGameBody", "_duration: 6, body: box_body, maxBodies: 2");
+    start();
+    const int32_t before = f().NumberGame();
+    use();
+    step(5);
+    ASSERT_EQ(f().GetAllAnchorableBodies().count(), 2);
+    for (const AnchorableBody& body : f().GetAllAnchorableBodies()) EXPECT_GT(body.spawnTime, before + 2);
 }
 
 TEST_F(Abilities, ABuiltTurretShootsItsOwnersEnemiesAndGivesWayToANewOne) {
@@ -401,6 +518,7 @@ TEST_F(Abilities, ATurretHasItsOwnersTechnologiesAndItsKillsAreTheOwners) {
     EXPECT_EQ(crate(0).health.hp, 60);
     ASSERT_TRUE(stepUntil([&] { return hp(1) < 100; }, 90));
     EXPECT_EQ(hp(1), 50);
+    EXPECT_EQ(events<EventEnemyDamaged>().at(0).damage, 50) << "the owner hears of its turret's hit";
     ASSERT_TRUE(stepUntil([&] { return character(1).isDead(); }, 30));
     EXPECT_EQ(character().stats(f()).kills, 1);
 }
@@ -442,6 +560,15 @@ TEST_F(Abilities, AMapTurretSweepsUntilItSeesAnEnemyAndLetsGoBehindAWall) {
     place(1, {18, 0});
     step(16);
     EXPECT_FALSE(state().lockedTo.isLocked());
+}
+
+TEST_F(Abilities, ARopeFollowsItsBodysTurn) {
+    addCrate({5, 6});
+    extras.bulletTriggers.push_back({.anchorOnWorld = {5, 0}, .anchorOnBody = {1, 0}, .widthExtent = 0.2_fp});
+    start();
+    crate(0).transform2D.rotation = FP::piOver2;
+    step();
+    EXPECT_THAT((*f().GetAllBulletTriggers().begin()).transform2D.position.x, IsAbout(5, 0.05_fp));
 }
 
 TEST_F(Abilities, ShootingARopeRunsItsEffectsOnce) {

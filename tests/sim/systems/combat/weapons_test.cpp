@@ -252,6 +252,14 @@ TEST_F(Weapons, AutoAimPicksTheNearestEnemyInSight) {
     EXPECT_EQ(side(false, 50), TargetingDirection::Default);
 }
 
+TEST_F(Weapons, AutoAimPassesOverTeammatesAndAnEnemyStraightAboveWhenOneSideCounts) {
+    addPlayer({-3, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    EXPECT_EQ(AutoAim::get(f(), character(), true, 50).direction, TargetingDirection::Right);
+    place(1, {0, 8});
+    EXPECT_EQ(AutoAim::get(f(), character(), false, 50).direction, TargetingDirection::Default);
+}
+
 struct TriggerCounter final : SystemBase, ISignalShotDynamicTrigger {
     int count = 0;
 
