@@ -373,6 +373,27 @@ TEST_F(MatchRewardScreenTest, AScreenDisposedMidSequenceSetsTheTimeScaleBackToOn
     EXPECT_FALSE(screen->onFinish().isCompleted()) << "the sequence stopped with it";
 }
 
+// The character's and the weapons' counts end at normal speed, whether the screen ran at double speed or was skipped.
+TEST_F(MatchRewardScreenTest, TheCharactersAndTheWeaponsCountsEndAtNormalSpeed) {
+    const auto screen = build(RewardScreenSamples::data("match"));
+    screen->onEnter();
+    const auto stepUntil = [&](auto isIt) {
+        for (int frame = 0; frame < 60 * 60 && !isIt(); ++frame) step();
+        return isIt();
+    };
+    ASSERT_TRUE(stepUntil(
+        [&] { return std::dynamic_pointer_cast<FillBarStepCharacter::Init>(screen->currentStep()) != nullptr; }));
+    EXPECT_EQ(Time::timeScale(), 2);
+    ASSERT_TRUE(
+        stepUntil([&] { return std::dynamic_pointer_cast<WeaponsXPStep::Init>(screen->currentStep()) != nullptr; }));
+    EXPECT_EQ(Time::timeScale(), 1) << "after the character's count";
+    testing::MenuTest::click(screen->backing->screenClick);
+    EXPECT_EQ(Time::timeScale(), screen->backing->speedUp);
+    ASSERT_TRUE(
+        stepUntil([&] { return std::dynamic_pointer_cast<MatchScoreStep::Init>(screen->currentStep()) != nullptr; }));
+    EXPECT_EQ(Time::timeScale(), 1) << "after the weapons' counts";
+}
+
 TEST_F(MatchRewardScreenTest, ADoubledCharactersCardShowsItsMarkAndTheDoublerOnceItCounts) {
     for (const bool doubled : {true, false}) {
         auto data = bareMatch();

@@ -184,6 +184,8 @@ TEST_F(RewardStepsTest, AWeaponStepShowsOnlyWeaponsThatGainedInItsFirstSlots) {
               game::KestrumDB::findByPath("db/weapons/frost_gun").as<game::RangedWeaponDataAsset>()->displayName);
     EXPECT_EQ(text("Steps/Weapons/Content/Row/W2/Content/PlusXP"), "+25");
     EXPECT_EQ(text("Steps/Weapons/Content/Row/W2/Content/Bar/Progress"), "35/100");
+    EXPECT_EQ(find<Image>("Steps/Weapons/Content/Row/W2/Content/Icon")->sprite(),
+              game::KestrumDB::findByPath("db/weapons/frost_gun").as<game::RangedWeaponDataAsset>()->inventorySprite);
 }
 
 TEST_F(RewardStepsTest, AWeaponStepGivenMoreWeaponsThanSlotsFillsEverySlotWithTheFirstThatGained) {
