@@ -80,6 +80,11 @@ TEST_F(ProgressBarsTest, TheLabelsAndFillsOfABar) {
     EXPECT_EQ(bar.text().text(), "7");
     bar.setProgress(15, 10, 20);
     EXPECT_FLOAT_EQ(bar.fill(), 0.5f);
+    bar.setProgress(25, 10, 20);
+    EXPECT_FLOAT_EQ(bar.fill(), 1);
+    EXPECT_EQ(bar.text().text(), "25");
+    bar.setProgress(5, 10, 20);
+    EXPECT_FLOAT_EQ(bar.fill(), 0);
     bar.setProgress("Max", 1);
     EXPECT_EQ(bar.text().text(), "Max");
     ProgressBarUtills::setProgressLevelText(bar.text(), Level(0));
@@ -154,6 +159,22 @@ TEST_F(ProgressBarsTest, ATimelineWithoutPausesOnlyPlaysAndACancelJumpsToItsEnd)
     EXPECT_NEAR(director->time(), director->duration(), 1e-6);
 }
 
+TEST_F(ProgressBarsTest, ATimelineWithPausesWaitsBeforeAndAfterItUnlessCancelled) {
+    const auto director = root->find("Step")->getComponent<TimelinePlayer>();
+    root->find("Step/Content")->setActive(true);
+    TimelinePlayerAndAsset play{director, Resources::require<TimelineAsset>("timelines/test_fade"),
+                                qel::lib::Duration(300), qel::lib::Duration(200)};
+    const auto whole = ASync::StartFrameRoutine(play.play({}));
+    step(70, 0.02f);
+    EXPECT_FALSE(whole->finished()) << "0.3 s, the second's timeline and 0.2 s";
+    step(10, 0.02f);
+    EXPECT_TRUE(whole->finished());
+    director->stop();
+    const auto cancelled = ASync::StartFrameRoutine(play.play([] { return false; }));
+    step(3, 0.02f);
+    EXPECT_TRUE(cancelled->finished()) << "neither the timeline nor its pauses";
+}
+
 TEST_F(ProgressBarsTest, AnInOrOutTimelinePausesBeforeAndAfterIt) {
     const auto director = root->find("Step")->getComponent<TimelinePlayer>();
     root->find("Step/Content")->setActive(true);
@@ -163,12 +184,16 @@ TEST_F(ProgressBarsTest, AnInOrOutTimelinePausesBeforeAndAfterIt) {
         bool isIn;
         float before, after;
     };
-    for (const auto& [isIn, before, after] : {Case{true, 0.5f, 0}, Case{false, 0.3f, 0.2f}, Case{true, 0, 0.4f}}) {
+    for (const auto& [isIn, before, after] : {Case{true, 0.5f, 0}, Case{false, 0.1f, 0.4f}, Case{true, 0, 0.4f}}) {
         SCOPED_TRACE(format("{0}, {1} s before, {2} s after", isIn ? "in" : "out", before, after));
         director->stop();
         const qel::lib::Duration pauseBefore = qel::lib::Duration::fromSeconds(before),
                                  pauseAfter = qel::lib::Duration::fromSeconds(after);
-        TimelinePlayerAndInOutAsset play{director, fade, fade, pauseBefore, pauseAfter, pauseBefore, pauseAfter};
+        // The other direction's pauses are long enough to show if they were taken.
+        const qel::lib::Duration other = qel::lib::Duration::fromSeconds(5);
+        TimelinePlayerAndInOutAsset play =
+            isIn ? TimelinePlayerAndInOutAsset{director, fade, fade, pauseBefore, pauseAfter, other, other}
+                 : TimelinePlayerAndInOutAsset{director, fade, fade, other, other, pauseBefore, pauseAfter};
         const auto routine = ASync::StartFrameRoutine(play.play(isIn));
         // Frames of 0.02 s, to a tenth of a second short of the end and a tenth past it.
         const int frames = static_cast<int>(std::lround((before + 1 + after) / 0.02f));
