@@ -27,6 +27,7 @@ children:
       Template: {size: [10, 10], Image: {}, RewardParticle: {_image: ., _rectTransform: .}}
       From: {anchor: BottomLeft, size: [30, 20], position: [100, 100]}
       To: {anchor: BottomLeft, size: [10, 10], position: [500, 300]}
+      Slide: {anchor: BottomLeft, size: [10, 10], position: [300, 100]}
 )");
     Handle<ParticleTokenController> controller = root->find("Fly")->getComponent<ParticleTokenController>();
 
@@ -46,6 +47,8 @@ TEST_F(ParticleTokenControllerTest, TheCountFollowsTheMode) {
     for (const auto& [mode, items, max, count] :
          {Case{Mode::AlwaysShowAllParticles, 100, 1, 4}, Case{Mode::ProportionalToMaxAmount, 5, 20, 1},
           Case{Mode::ProportionalToMaxAmount, 10, 20, 2}, Case{Mode::ProportionalToMaxAmount, 1, 100, 1},
+          // 3.5 is truncated.
+          Case{Mode::ProportionalToMaxAmount, 7, 8, 3},
           // A pool of nothing, and a share past what a count holds.
           Case{Mode::ProportionalToMaxAmount, 5, 0, 4}, Case{Mode::ProportionalToMaxAmount, 0, 0, 1},
           Case{Mode::ProportionalToMaxAmount, 3, -2, 4},
@@ -84,6 +87,37 @@ TEST_F(ParticleTokenControllerTest, FourParticlesReportTheirSharesInOrderAndLand
     const auto target = root->find("Fly/To")->transform().position();
     EXPECT_NEAR(landings.back().x, target.x, 1e-3f);
     EXPECT_NEAR(landings.back().y, target.y, 1e-3f);
+}
+
+// Particle i of n departs (i + 1) / n of the way to the slide target, at the departure marker's size; the random
+// offset moves only where its flight starts.
+TEST_F(ParticleTokenControllerTest, DeparturesSlideTowardsTheirTargetAtTheMarkersSize) {
+    controller->particleRandomOffset = Vector2(40, 40);
+    auto markers = options().template_;
+    markers.particleMoveStartingPointOverTime = root->find("Fly/Slide")->getComponent<RectTransform>();
+    const auto from = root->find("Fly/From")->transform().position(),
+               slide = root->find("Fly/Slide")->transform().position();
+    std::vector<Vector3> departures;
+    std::vector<Vector2> sizes;
+    const auto routine = ASync::StartFrameRoutine(
+        controller->animateParticles(TokenParticle::Options(markers), 4, 4, Duration(400),
+                                     [&](auto, Vector3 at) {
+                                         departures.push_back(at);
+                                         for (const auto& child : root->find("Fly")->children())
+                                             if (child->activeSelf() && child->getComponent<RewardParticle>())
+                                                 sizes.push_back(child->getComponent<RectTransform>()->sizeDelta());
+                                     },
+                                     {}));
+    step(60, 0.02f);
+    EXPECT_TRUE(routine->finished());
+    ASSERT_EQ(departures.size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Vector3 expected = Vector3::lerpUnclamped(from, slide, static_cast<float>(i + 1) / 4);
+        EXPECT_NEAR(departures[i].x, expected.x, 1e-3f) << i;
+        EXPECT_NEAR(departures[i].y, expected.y, 1e-3f) << i;
+    }
+    ASSERT_FALSE(sizes.empty());
+    for (const auto size : sizes) EXPECT_EQ(size, Vector2(30, 20));
 }
 
 TEST_F(ParticleTokenControllerTest, DisposingTheTrackerReturnsEveryParticleInTheAir) {
