@@ -144,6 +144,45 @@ TEST_F(Records, AReplayComesBackWithItsHeaderTicksAndStatistics) {
     EXPECT_EQ(statistics->forFrame(1).first, UpdateData{.fps = 255});
 }
 
+// Statistics belong to the step read before them and are served in step order; one trailing byte is no record.
+TEST_F(Records, StatisticsFollowTheirStepsAndALastLoneByteIsNoRecord) {
+    Bytes stream = MatchStart::rw().toBytes(matchStart());
+    addTick(stream, 5);
+    stream.insert(stream.end(), {'u', 50, 5, 0});
+    addTick(stream, 3);
+    stream.insert(stream.end(), {'u', 30, 3, 0, 'x'});
+
+    const auto replay = ReplayParser::parseReplay(GZip::compress(stream)).rightOrThrow();
+    EXPECT_TRUE(replay.maybeError.isNone()) << replay.maybeError.getOrElse("");
+    EXPECT_EQ(replay.runData.inputSets.size(), 2u);
+    const struct {
+        std::int32_t frame;
+        std::uint8_t fps;
+    } frames[] = {{1, 30}, {3, 30}, {4, 50}, {5, 50}, {6, 255}, {2, 255}};
+    for (const auto& [frame, fps] : frames)
+        EXPECT_EQ(replay.replayDataProvider->forFrame(frame).first.fps, fps) << frame;
+}
+
+// Replays written earlier must still read: the header keeps its byte layout.
+TEST_F(Records, AReplayHeaderKeepsItsByteLayout) {
+    EXPECT_EQ(RWs::qGuid().toBytes(QGuid(1, 2)), (Bytes{1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}));
+    const IServerGameData::Ptr empty = std::make_shared<ServerGameData::TeamBased>(
+        TeamGameMode::Payload, ServerTeamComposition{}, ServerTeamComposition{});
+    Bytes expected{'l', static_cast<std::uint8_t>(TeamGameMode::Payload)};
+    expected.resize(expected.size() + 16);
+    expected.insert(expected.end(), {'n', 'n'});
+    EXPECT_EQ(RWs::serverGameData().toBytes(empty), expected);
+
+    // A bot's rating is not kept: each reading draws one anew.
+    const auto read = MatchStart::rw().deserialize(MatchStart::rw().toBytes(matchStart())).rightOrThrow().value;
+    const MMR rating = read.serverGameData->bot({3, 4}).mmr;
+    EXPECT_TRUE(rating.mmr >= 1250 && rating.mmr <= 1749) << rating.mmr;
+    EXPECT_EQ(read.serverGameData->user(me).mmr, MMR{1600});
+    // The users come first, then the bots: team B holds one bot and no user.
+    const Bytes teamB = RWs::serverTeamComposition().toBytes(read.serverGameData->asTeamBased()->teamB());
+    EXPECT_EQ(Bytes(teamB.begin(), teamB.begin() + 8), (Bytes{0, 0, 0, 0, 1, 0, 0, 0}));
+}
+
 TEST_F(Records, ADamagedReplayIsReadInPartOrRefused) {
     const Bytes header = MatchStart::rw().toBytes(matchStart());
     const auto read = [](const Bytes& stream) { return ReplayParser::parseReplay(GZip::compress(stream)); };
