@@ -5,6 +5,7 @@
 #include "core/binary/gzip.h"
 #include "core/json/config.h"
 #include "core/json/json.h"
+#include "platform/lockstep/session/game.h"
 #include "records/matched/matched.h"
 #include "records/quests/daily_quest_handler.h"
 #include "records/replays/replay_parser.h"
@@ -372,6 +373,74 @@ TEST_F(Records, QuestsCountOnlyWhatTheyAskOfTheLocalPlayer) {
             EXPECT_EQ(Json::Serialize(progress->toJsonObj()), R"({"easy":2,"medium":0,"hard":4})");
         }
     }
+
+    // The quests of a match without them count nothing.
+    const auto none = DailyQuestsProgress::createEmpty();
+    DailyQuestHandler handler(me, none);
+    handler.onEnemyDamaged({me, 10, DamageType::Ranged, gun});
+    EXPECT_EQ(Json::Serialize(none->toJsonObj()), R"({"easy":0,"medium":0,"hard":0})");
+}
+
+/// Only a game to tell apart from another.
+class SilentGame final : public IDeterministicGame {
+public:
+    void attach(DeterministicSession&) override {}
+    std::size_t inputSize() const override { return 0; }
+    std::unique_ptr<FrameBase> createFrame() override { return nullptr; }
+    void initFrame(FrameBase&) override {}
+    InputFlags pollInput(std::int32_t, int, BitStream&) override { return {}; }
+    void simulate(FrameBase&) override {}
+};
+
+TEST(GameEvents, EachEventReachesTheSetOfItsOwnGameOnly) {
+    struct Heard {
+        int matchEnded = 0, tokens = 0, damaged = 0, killed = 0, standard = 0;
+        auto all() const { return std::tuple{matchEnded, tokens, damaged, killed, standard}; }
+    };
+    const auto listener = [](Heard& heard) {
+        auto events = std::make_shared<ThreadSafeGameEvents>();
+        events->OnMatchEnded = [&](const auto&) { ++heard.matchEnded; };
+        events->OnHarvestTokensHeld = [&](const auto&) { ++heard.tokens; };
+        events->OnEnemyDamaged = [&](const auto&) { ++heard.damaged; };
+        events->OnEnemyKilled = [&](const auto&) { ++heard.killed; };
+        events->OnStandardQuest = [&](const auto&) { ++heard.standard; };
+        return events;
+    };
+    SilentGame one, other;
+    const auto raiseAll = [](IDeterministicGame& game) {
+        const EventMatchEnded ended{};
+        const EventHarvestTokensHeld tokens{me, 2};
+        const EventEnemyDamaged damaged{me, 10, DamageType::Melee, {}};
+        const EventEnemyKilled killed{me};
+        const EventStandardQuest standard{me, StandardQuestType::MovePayload, 1_fp};
+        EventHandler::Raise({EventMatchEnded::Id, true, &ended}, game);
+        EventHandler::Raise({EventHarvestTokensHeld::Id, true, &tokens}, game);
+        EventHandler::Raise({EventEnemyDamaged::Id, true, &damaged}, game);
+        EventHandler::Raise({EventEnemyKilled::Id, true, &killed}, game);
+        EventHandler::Raise({EventStandardQuest::Id, true, &standard}, game);
+    };
+    Heard first, second, replacing;
+    ThreadSafeGameEventsDispatcher dispatcher;
+    dispatcher.register_(one, listener(first));
+    dispatcher.register_(other, listener(second));
+    raiseAll(one);
+    EXPECT_EQ(first.all(), std::tuple(1, 1, 1, 1, 1));
+    EXPECT_EQ(second.all(), std::tuple(0, 0, 0, 0, 0));
+
+    dispatcher.register_(one, listener(replacing));
+    raiseAll(one);
+    EXPECT_EQ(first.all(), std::tuple(1, 1, 1, 1, 1)) << "the set replaced still hears";
+    EXPECT_EQ(replacing.all(), std::tuple(1, 1, 1, 1, 1));
+
+    dispatcher.unregister(one);
+    raiseAll(one);
+    raiseAll(other);
+    EXPECT_EQ(replacing.all(), std::tuple(1, 1, 1, 1, 1)) << "an unregistered game is still heard";
+    EXPECT_EQ(second.all(), std::tuple(1, 1, 1, 1, 1));
+
+    dispatcher.Dispose();
+    raiseAll(other);
+    EXPECT_EQ(second.all(), std::tuple(1, 1, 1, 1, 1)) << "a disposed dispatcher still routes";
 }
 
 } // namespace
