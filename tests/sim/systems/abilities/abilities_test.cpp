@@ -325,6 +325,17 @@ TEST_F(Abilities, AGhostReachesFurtherWithItsTechnologyAndEntersHealedAndFreeOfE
     EXPECT_EQ(character().shockEffectData.meter, 0);
 }
 
+TEST_F(Abilities, AGhostFliesInFasterOnceItsSpeedUpPeriodHasPassed) {
+    give("Ghost",
+         "_duration: 600, range: 10, rangeSetAnimationFinished: 0.1, goInsideRate: [3, 30], "
+         "goInsideRateSpeedup: 10, ghostMeleeWeapon: fist");
+    addPlayer({-8, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    use();
+    step(7);
+    EXPECT_LT(position().x, -2);
+}
+
 TEST_F(Abilities, TwoGhostsHealTheirHostOnceAndFollowItIntoAnother) {
     give("Ghost",
          "_duration: 600, range: 6, rangeSetAnimationFinished: 6, healEveryXFrames: 10, healAmountNormal: 5,"

@@ -433,6 +433,17 @@ TEST_F(Shots, ChainJumpsToTheNearestEnemyUntilItsBouncesAreUsed) {
     EXPECT_THAT(legsOf("pistol_ray").back().to.x, IsAbout(9.5_fp, 0.01_fp));
 }
 
+TEST_F(Shots, AChainThatAffectsTeammatesJumpsToTheShootersFriend) {
+    addLightning(1);
+    asset<ImpactDataPoint>("lightning").chaining = some(ImpactDataPoint::ChainingData{
+        .projectile = &asset<RangedAttackData>("arc"), .range = 4, .maxBounces = 1, .affectTeammates = true});
+    onHit(ray(), "lightning");
+    addPlayer({12, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    fire();
+    EXPECT_THAT(legsOf("arc"), testing::Not(IsEmpty()));
+}
+
 TEST_F(Shots, ChainStopsAtWalls) {
     addLightning(2);
     onHit(ray(), "lightning");
@@ -475,6 +486,19 @@ spark: {type: InstantRayAttackData, Settings: {range: 1}}
     EXPECT_THAT(degrees, ElementsAre(105, 135, 165));
     EXPECT_THAT(legsOf("spark"), SizeIs(6));
     EXPECT_THAT(legsOf("pistol_ray"), SizeIs(1));
+    EXPECT_EQ(hp(1), 75);
+}
+
+TEST_F(Shots, ADonutThatSpawnsNothingOnImpactStillHurts) {
+    addAssets(R"(
+quiet: {type: ImpactDataDonut, Settings: {spawnSegmentsOnImpact: false, segments: [
+  {projectiles: 3, spreadInDegrees: 30, projectile: shard}]}}
+shard: {type: InstantRayAttackData, Settings: {range: 1}}
+)");
+    onHit(ray(), "quiet");
+    start();
+    fire();
+    EXPECT_THAT(legsOf("shard"), IsEmpty());
     EXPECT_EQ(hp(1), 75);
 }
 
