@@ -114,6 +114,7 @@ TEST_F(FrameQueries, RangeTestsSeeOnlyEnemiesThatCanBeHit) {
     EXPECT_TRUE(f.anyEnemyCharactersInRange(you, 9));
     EXPECT_FALSE(f.anyEnemyCharactersInRange(you, 8));
     EXPECT_FALSE(f.anyEnemyCharactersInRange(you, 99, some(FP(10))));
+    EXPECT_TRUE(f.anyEnemyCharactersInRange(you, 99, some(FP(9)))) << "at the least range";
     enemy.ability.insideOfCharacter = you.entityRef();
     EXPECT_FALSE(f.anyEnemyCharactersInRange(you, 9));
 
