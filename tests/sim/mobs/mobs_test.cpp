@@ -55,6 +55,17 @@ TEST_F(Mobs, AWalkerThatGetsNowhereDiesAndItsDeathGroupFindsNoSlot) {
     EXPECT_EQ(events<EventMobDied>()[0].aoeRadius, None) << "a mob that is stuck does not explode";
 }
 
+TEST_F(Mobs, ASpawningMobsTimerCountsDownByOneAStep) {
+    addMobAsset("whelp");
+    addAssets("brood: {type: MobSpawnerMobWeightsTable, Settings: {entries: [[1, whelp]]}}");
+    release("Walker",
+            "spawnWhileAlive: {spawnMobs: {mobsSpawned: 2, tableLink: brood}, initialDelay: 10, betweenSpawns: 40}");
+    mob().mobsToSpawn = 2;
+    mob().spawnNextMobTimer = 5;
+    step();
+    EXPECT_EQ(mob().spawnNextMobTimer, 4);
+}
+
 TEST_F(Mobs, AChargerHopsSpotsItsPreyOnLandingAndRushes) {
     release("Walker",
             "jumpRepeatedly: {jumpInterval: 2s, angle: 80, strength: 6},"

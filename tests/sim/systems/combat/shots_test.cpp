@@ -121,6 +121,16 @@ TEST_F(Shots, AnAreaHitFallsOffWithTheRange) {
     EXPECT_LT(hp(1), 75);
 }
 
+TEST_F(Shots, ABlastOfNoRadiusTakesTheSmallestAndSaysSo) {
+    addAssets("dud: {type: ImpactDataAOE, Settings: {radius: 0}}");
+    ray().range = 6.9_fp;
+    ray().impactOnMiss = untargeted("dud");
+    expectError("Radius is 0 for ImpactDataAOE");
+    start();
+    fire();
+    EXPECT_EQ(legsOf("pistol_ray").at(0).hitRadius, some(0.01_fp));
+}
+
 TEST_F(Shots, AnAreaTechnologyWidensABlast) {
     ray().range = 6.9_fp;
     ray().impactOnMiss = untargeted("blast");

@@ -230,6 +230,18 @@ TEST_F(StatusEffects, NewParticleReplacesTheWeakestWhenAllSlotsAreTaken) {
     EXPECT_EQ(weakest.transform2D.position.x, -30);
 }
 
+TEST_F(StatusEffects, AParticleGoesOnTheStepItsLifeRunsOutAndTheFirstOfTheWeakestIsReplaced) {
+    start();
+    dropParticle({-20, 5}).life = f().DeltaTime();
+    step();
+    EXPECT_EQ(f().GetAllFireParticles().count(), 0);
+
+    for (int count = 0; count < FireParticle::MAX_COUNT; ++count) dropParticle({-20, 5});
+    for (FireParticle& particle : f().GetAllFireParticles()) particle.life = 5;
+    dropParticle({-30, 5});
+    EXPECT_EQ(f().Entities().fireParticles[0].transform2D.position.x, -30);
+}
+
 TEST_F(StatusEffects, LizardEatsParticlesAndThoseItLetsGoHurt) {
     addAssets("lizard: {type: CharacterAbilityFireLizard, Settings: {_duration: 10s, heal: 5, damage: 15}}");
     hero.ability = &asset<CharacterAbility>("lizard");

@@ -108,6 +108,16 @@ TEST_F(BombingRun, ACarrierThatTeleportsDropsTheBallWhereItsAbilitySaysSo) {
     EXPECT_EQ(ball().state, BallState::AsItem);
 }
 
+TEST_F(BombingRun, ACarrierThatStartsADashKeepsTheBall) {
+    addAssets(
+        "dash: {type: CharacterAbilityDash, Settings: {_duration: 200, _meleeWeapon: fist, dashDuration: 16, "
+        "dashSpeed: 60, dashWidth: 0.4}}");
+    hero.ability = &asset<CharacterAbility>("dash");
+    startWithBall();
+    tap(0, &Controls::ability);
+    EXPECT_EQ(ball().state, BallState::PickedUp);
+}
+
 TEST_F(BombingRun, ADeadCarriersBallIsGoneAndItsKillerHearsWhatItHeld) {
     startWithBall();
     kill(0, some(1));
