@@ -13,10 +13,12 @@
 #include "platform/engine/system/application.h"
 #include "platform/engine/text/glyph_atlas.h"
 #include "platform/engine/text/text.h"
+#include "platform/engine/ui/events/pointer_event.h"
 #include "platform/engine/window/screen.h"
 #include "platform/phone/stand_in_runtime.h"
 #include "progression/metagame/game_settings.h"
 #include "sim/data/map/map_extra_data.h"
+#include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/loading/scene_steps.h"
 
 namespace flow {
@@ -129,6 +131,65 @@ TEST_F(FirstRunTest, ABenchmarkThatCannotBeMadeReadyIsLoggedAndTheLoginGoesOn) {
     EXPECT_FALSE(PrivacyPolicy::benchmarkCompleted().value()) << "the next start measures again";
 }
 
+/// The first scene itself.
+class FirstSceneTest : public StartupTest {
+protected:
+    ~FirstSceneTest() override {
+        online::GlobalSession::maybeSession().reset();
+        kestrum::Application::flags() = flags;
+    }
+
+    /// The first scene of a desktop build, a developer's or the game store's.
+    Handle<PrivacyPolicy> start(bool developerBuild) {
+        kestrum::Application::flags().platform = kestrum::RuntimePlatform::LinuxPlayer;
+        kestrum::Application::flags().isDebugBuild = developerBuild;
+        SceneManager::loadScene("FirstScene");
+        step();
+        const auto policies = findAllObjects<PrivacyPolicy>();
+        return policies.size() == 1 ? policies.front() : Handle<PrivacyPolicy>();
+    }
+
+    const kestrum::ApplicationFlags flags = kestrum::Application::flags();
+};
+
+TEST_F(FirstSceneTest, AnAgreedPolicyIsStoredAndTheBarEndsInFourFramesBeforeTheMainScene) {
+    PrivacyPolicy::acceptedPolicyVersion().setValue(0);
+    const auto policy = start(true);
+    ASSERT_TRUE(policy);
+    step(3);
+    EXPECT_TRUE(policy->policyScreen->activeSelf()) << "the policy waits for the agreement";
+    EXPECT_EQ(PrivacyPolicy::acceptedPolicyVersion().value(), 0);
+
+    PointerEventData click;
+    policy->agreeButton->ensureComponent<UIClickForwarder>()->handlePointerClick(click);
+    EXPECT_EQ(PrivacyPolicy::acceptedPolicyVersion().value(), policy->policyVersion);
+    EXPECT_FALSE(policy->policyScreen->activeSelf());
+
+    // The bar frame by frame from the end of the load until the main scene takes the first one's place.
+    std::vector<float> finish;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (policy && std::chrono::steady_clock::now() < guard) {
+        step();
+        if (!policy) break;
+        const float fill = policy->loadingProgress->fill();
+        if (fill >= 0.35f - 1e-4f) finish.push_back(fill);
+    }
+    ASSERT_FALSE(policy) << "the main scene never came";
+    EXPECT_THAT(finish, testing::Pointwise(testing::FloatNear(1e-4f), std::vector{0.35f, 0.6f, 0.85f, 1.f}))
+        << "activated on the frame after the fourth";
+    (void)takeErrors();
+}
+
+TEST_F(FirstSceneTest, TheDesktopStoreBuildNeitherAsksForThePolicyNorStoresAConsent) {
+    PrivacyPolicy::acceptedPolicyVersion().setValue(0);
+    const auto policy = start(false);
+    ASSERT_TRUE(policy);
+    step(2);
+    EXPECT_FALSE(policy && policy->policyScreen->activeSelf());
+    EXPECT_EQ(PrivacyPolicy::acceptedPolicyVersion().value(), 0);
+    (void)takeErrors();
+}
+
 } // namespace
 } // namespace flow
 
@@ -174,8 +235,9 @@ TEST(StartupRulesTest, APhoneScreenIsDrawnAtNoMoreThan720OnItsShortSide) {
     struct Case {
         int width, height, expectedWidth, expectedHeight;
     };
-    for (const auto& c : {Case{1080, 2160, 720, 1440}, Case{1440, 2960, 720, 1480}, Case{720, 1280, 720, 1280},
-                          Case{2160, 1080, 1440, 720}, Case{1920, 1080, 1280, 720}, Case{719, 1280, 719, 1280}}) {
+    for (const auto& c : {Case{1080, 2160, 720, 1440}, Case{1440, 2960, 720, 1480}, Case{1440, 2963, 720, 1481},
+                          Case{720, 1280, 720, 1280}, Case{2160, 1080, 1440, 720}, Case{1920, 1080, 1280, 720},
+                          Case{719, 1280, 719, 1280}}) {
         EXPECT_EQ(PrivacyPolicy::phoneResolution(c.width, c.height), std::pair(c.expectedWidth, c.expectedHeight))
             << c.width << "x" << c.height;
     }
