@@ -148,6 +148,9 @@ TEST_F(InitializerTest, AReplayLinkNamesTheReplaysUrl) {
     EXPECT_EQ(Initializer::replayUrlOf("stravelle://replay#https://replays.invalid/r1"),
               some(Url("https://replays.invalid/r1")));
     EXPECT_EQ(Initializer::replayUrlOf("https://replays.invalid/r1"), None);
+    EXPECT_EQ(Initializer::replayUrlOf("stravelle://replay#https://replays.invalid/stravelle://replay#r2"),
+              some(Url("https://replays.invalid/r2")))
+        << "every occurrence of the prefix goes";
     EXPECT_EQ(Initializer::isReplay(), None) << "the stand-in phone was launched without data";
 }
 
