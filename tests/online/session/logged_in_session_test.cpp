@@ -47,6 +47,17 @@ TEST_F(LoggedInSessionTest, TheMenusFiguresFollowEveryEditButAnnounceOnlyChanges
     EXPECT_EQ(PlayerValues::rewardProgress(Level(1), some(Level(3)), Level(2)), some(0.5f));
     EXPECT_EQ(PlayerValues::rewardProgress(Level(0), some(Level(1)), Level(4)), some(1.f));
     EXPECT_EQ(PlayerValues::rewardProgress(Level(3), None, Level(4)), None);
+    EXPECT_EQ(PlayerValues::rewardProgress(Level(2), some(Level(2)), Level(0)), some(1.f)) << "claimed up to the next";
+
+    const CampaignStage highest = s->serverGameConfig().maxCampaignStage;
+    ASSERT_GT(highest.s, 0u);
+    for (const auto& [stored, shown] : {std::pair{highest.s - 1, highest.s - 1},
+                                        {highest.s, highest.s},
+                                        {highest.s + 1, highest.s},
+                                        {highest.s + 5, highest.s}}) {
+        s->editState([stored](GameState& state) { state.user()->campaignStage = CampaignStage{stored}; });
+        EXPECT_EQ(s->currentCampaignStageRx.value().s, shown) << stored;
+    }
 }
 
 TEST_F(LoggedInSessionTest, ANewAccountOnlyStartsWithItsFirstMatchAndOneConceptASession) {
