@@ -30,6 +30,22 @@ TEST(HealthRecord, ArmourTakesItsShareAndRoundingFeedsThePool) {
     EXPECT_EQ(health.armor, 0);
 }
 
+// Damage from the pools goes to the last attacker as the kind of attack it made.
+TEST(DamageSourceRecord, TheLastAttackerKeepsItsKindOfAttack) {
+    const std::pair<DamageType, DamageSourceRefCharacterType> cases[] = {
+        {DamageType::Ranged, DamageSourceRefCharacterType::Ranged},
+        {DamageType::Melee, DamageSourceRefCharacterType::Melee},
+        {DamageType::Fire, DamageSourceRefCharacterType::Other},
+        {DamageType::Dash, DamageSourceRefCharacterType::Other}};
+    for (const auto& [damageType, kind] : cases) {
+        const LastDamagedBy record(40, EntityRefCharacter(3, 2), {}, damageType);
+        const DamageSourceWithType source = DamageSourceWithType::lastDamagedBy(record);
+        EXPECT_EQ(source.damageType, damageType);
+        EXPECT_EQ(source.sourceRef.characterDamageType(), some(kind)) << toText(damageType);
+        EXPECT_EQ(source.sourceRef.characterShooterOut().get().character, EntityRefCharacter(3, 2));
+    }
+}
+
 TEST(WeaponHeatRecord, OverheatingLastsUntilItIsQuiteCold) {
     WeaponHeat heat;
     heat.addHeat(10, 10);
