@@ -218,6 +218,32 @@ TEST_F(CharacterRules, OnlyTheDeadWaitToRespawnAndTheWaitRunsPastZero) {
     EXPECT_EQ(character.respawnTimeLeft(f), some(-4));
 }
 
+TEST_F(CharacterRules, TheHeadStartsAtItsOwnHeight) {
+    hero.standing.height = 1;
+    hero.standing.headHeight = 0.25_fp;
+    start();
+    const Character& character = spawn(1, None, {0, 10});
+    EXPECT_TRUE(character.headHit(10.75_fp));
+    EXPECT_FALSE(character.headHit(10.75_fp - FP::fromRaw(1)));
+}
+
+TEST_F(CharacterRules, EitherTeamsFlagIsCarriedAndAGhostCannotDropItsWeapon) {
+    Frame& f = start(GameMode::CaptureTheFlag);
+    Character& character = spawn(1, Team::A);
+    const Character& host = spawn(2, Team::A);
+    EXPECT_FALSE(character.hasCtfFlag(f));
+    for (EntityRefCharacter* owner : {&f.Global().teamAFlagOwner, &f.Global().teamBFlagOwner}) {
+        *owner = character.entityRef();
+        EXPECT_TRUE(character.hasCtfFlag(f));
+        *owner = {};
+    }
+
+    character.inventory.ranged.weapon = &rifle;
+    EXPECT_TRUE(character.canDropWeapon(f));
+    character.ability.insideOfCharacter = host.entityRef();
+    EXPECT_FALSE(character.canDropWeapon(f)) << "inside another character";
+}
+
 TEST_F(CharacterRules, ABotTakesOverFromAnAbsentPlayer) {
     Frame& f = start();
     Character& character = spawn(1);
