@@ -303,10 +303,12 @@ TEST_F(Abilities, AGhostRidesAndHealsATeammateUntilItDies) {
     EXPECT_THAT(position().x, IsAbout(position(2).x, 0.5_fp));
     EXPECT_GE(hp(2), 40);
 
+    character().waitStateMelee = WaitState(WeaponType::Melee, WaitType::AfterAttacks, f(), Duration(600));
     hit(character(2), shotBy(1), 1000);
     step();
     EXPECT_FALSE(active());
     EXPECT_TRUE(character().isInvincible());
+    EXPECT_TRUE(character().waitStateMelee.isNone()) << "leaving the host ends its swing";
 }
 
 TEST_F(Abilities, AGhostReachesFurtherWithItsTechnologyAndEntersHealedAndFreeOfEffects) {

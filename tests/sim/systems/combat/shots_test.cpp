@@ -354,6 +354,19 @@ TEST_F(Shots, AnActivationTechnologyWidensAMinesReach) {
     EXPECT_EQ(projectileCount(), 0);
 }
 
+TEST_F(Shots, AProjectileAtRestStrikesItsShooterOnceTheShooterHasLeftIt) {
+    bullet().speed = FPRange(0);
+    config.character.canHitSelf = true;
+    start();
+    fire();
+    const FPVector2 mine = projectile().transform2D.position;
+    place(0, {-5, 0});
+    step();
+    place(0, {mine.x, 0});
+    step();
+    EXPECT_EQ(hp(0), 60);
+}
+
 TEST_F(Shots, SecondPressSetsOffAProjectileOnceItIsArmed) {
     ProjectileAttackData& charge = bullet();
     charge.speed = FPRange(3);
@@ -431,6 +444,16 @@ TEST_F(Shots, ExplosionIsStrongestForWhatHoldsItsCentre) {
     EXPECT_EQ(hp(1), 80);
     EXPECT_GT(character(1).dynamicBody.velocity.x, 1);
     EXPECT_THAT(character(1).fireEffectData.meter, IsAbout(20, 1));
+}
+
+TEST_F(Shots, ABlastsPushIsTakenAtEachTargetsReach) {
+    ray().range = 6.9_fp;
+    ray().force = FPRange(0, 500);
+    ray().impactOnHitSomething = {};
+    ray().impactOnMiss = untargeted("blast");
+    start();
+    fire();
+    EXPECT_GT(character(1).dynamicBody.velocity.x, 1);
 }
 
 TEST_F(Shots, ChainJumpsToTheNearestEnemyUntilItsBouncesAreUsed) {
