@@ -140,5 +140,87 @@ TEST_F(SoundSystemTest, EveryBurningFireOfTheMatchCracklesUntilItGoesOut) {
     EXPECT_EQ(playing(), 0);
 }
 
+TEST_F(SoundSystemTest, APlayIsAsLoudAsItsDistanceAllowsAndNothingPlaysWhileSoundsAreOff) {
+    const auto sound = Resources::require<GameplaySoundSimple>("sounds/character/zap");
+    system.play(sound, Vector2{10, 0});
+    const auto sources = findObjectsOfType<AudioSource>();
+    const auto heard = std::find_if(sources.begin(), sources.end(), [](const auto& s) { return s->isPlaying(); });
+    ASSERT_NE(heard, sources.end());
+    EXPECT_NEAR((*heard)->volume, SoundSystem::calculateVolume(10, sound->soundStrength).get(), 1e-4);
+
+    SoundSystem::enabled = false;
+    system.play(sound, Vector2{-20, 0});
+    system.play(Resources::require<GameplaySoundContinuous>("sounds/character/zip_line"),
+                SceneNode::create()->transform());
+    SoundSystem::enabled = true;
+    EXPECT_EQ(playing(), 1);
+}
+
+// Pinged every frame it keeps its volume; after the last ping it stays so for 1/30 s, falls to nothing by its timeout
+// and stops in the first frame after that.
+TEST_F(SoundSystemTest, ALoopFadesFromAThirtiethOfASecondAfterItsLastPingToItsTimeout) {
+    const auto sound = Resources::require<GameplaySoundContinuous>("sounds/character/zip_line");
+    const auto rider = SceneNode::create();
+    const auto loop = [&]() -> Handle<AudioSource> {
+        for (const auto& source : findObjectsOfType<AudioSource>()) {
+            if (source->clip == sound->loop && source->isPlaying()) return source;
+        }
+        return nullptr;
+    };
+    for (int frame = 0; frame < 10; ++frame) {
+        system.play(sound, rider->transform());
+        step(1, 0.01f);
+    }
+    ASSERT_TRUE(loop());
+    const float full = loop()->volume;
+    ASSERT_GT(full, 0);
+    // Frames of 10 ms; the last ping was one frame before.
+    const float fadeFrom = 1 / 30.f, timeout = sound->timeout;
+    for (int frame = 2; frame <= 20; ++frame) {
+        step(1, 0.01f);
+        const float since = 0.01f * static_cast<float>(frame);
+        SCOPED_TRACE(format("{0} s after", since));
+        if (since < timeout - 0.005f) {
+            ASSERT_TRUE(loop());
+            const float share = since <= fadeFrom ? 1 : (timeout - since) / (timeout - fadeFrom);
+            EXPECT_NEAR(loop()->volume, full * share, full * 0.02f);
+        } else if (since > timeout + 0.005f) {
+            EXPECT_FALSE(loop());
+        }
+    }
+}
+
+// The listener stands 10 units past the line's nearer end.
+TEST_F(SoundSystemTest, ALineIsHeardFromItsNearestPointAndEachOfItsEndsMakesASoundOfItsOwn) {
+    const auto sound = Resources::require<GameplaySoundContinuous>("sounds/character/zip_line");
+    const auto at = [](Vector2 position) {
+        const auto node = SceneNode::create();
+        node->transform().setPosition({position.x, position.y, 0});
+        return node;
+    };
+    const auto from = at({-70, 0}), to = at({-10, 0}), far = at({-70, 100});
+    const auto volumes = [&] {
+        std::vector<float> found;
+        for (const auto& source : findObjectsOfType<AudioSource>()) {
+            if (source->clip == sound->loop && source->isPlaying()) found.push_back(source->volume);
+        }
+        std::ranges::sort(found);
+        return found;
+    };
+    for (int frame = 0; frame < 5; ++frame) {
+        system.play(sound, from->transform(), &to->transform());
+        step();
+    }
+    const float near = SoundSystem::calculateVolume(10, sound->soundStrength).get();
+    EXPECT_THAT(volumes(), testing::ElementsAre(testing::FloatNear(near, 1e-3f)));
+    for (int frame = 0; frame < 5; ++frame) {
+        system.play(sound, from->transform(), &to->transform());
+        system.play(sound, from->transform(), &far->transform());
+        step();
+    }
+    // The far line goes on, out of reach and silent.
+    EXPECT_THAT(volumes(), testing::ElementsAre(0, testing::FloatNear(near, 1e-3f)));
+}
+
 } // namespace
 } // namespace game
