@@ -9,6 +9,7 @@
 #include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/text/world_text.h"
 #include "progression/data/assets/game_config_asset.h"
@@ -17,6 +18,7 @@
 #include "sim/headless/bot_match.h"
 #include "sim/state/events/event_types.h"
 #include "sim/state/frame.h"
+#include "sim/systems/detrix_game.h"
 
 namespace game {
 namespace {
@@ -52,6 +54,11 @@ protected:
         int count = 0;
         for ([[maybe_unused]] const Projectile& p : f().GetAllProjectiles()) ++count;
         return count;
+    }
+    static std::vector<Handle<ObjectHitParticles>> activeImpacts() {
+        auto impacts = findObjectsOfType<ObjectHitParticles>();
+        std::erase_if(impacts, [](const auto& impact) { return !impact->node().activeInHierarchy(); });
+        return impacts;
     }
     static std::vector<Handle<WeaponProjectile>> activeViews() {
         auto views = findObjectsOfType<WeaponProjectile>();
@@ -103,7 +110,18 @@ TEST_F(ProjectilesTest, EachProjectileHasAViewThatFollowsItAndGoesBackOnceItLing
             std::find_if(views.begin(), views.end(), [&](const auto& v) { return v->entityRef == p.entityRef(); });
         ASSERT_NE(view, views.end());
         EXPECT_TRUE((*view)->isActive());
-        EXPECT_LT(((*view)->transform().position().xy() - toVector2(p.transform2D.position)).magnitude(), 2);
+        // Between the last two predicted frames, turned the way it flies.
+        const Projectile* before = match->game().Frames().PredictedPrevious->GetProjectile(p.entityRef());
+        const Vector2 now = toVector2(p.transform2D.position);
+        const Vector2 shown =
+            before ? Vector2::lerp(toVector2(before->transform2D.position), now, match->game().InterpolationFactor())
+                   : now;
+        EXPECT_LT(((*view)->transform().position().xy() - shown).magnitude(), 1e-3f);
+        const Vector2 velocity = toVector2(p.velocity);
+        if (velocity.sqrMagnitude() > 0.001f) {
+            const float heading = std::atan2(velocity.y, velocity.x) * math::rad2Deg;
+            EXPECT_NEAR(std::remainder((*view)->transform().eulerAngles().z - heading, 360.f), 0, 0.01f);
+        }
         EXPECT_EQ((*view)->node().layer(), 0);
     }
     // Every view leaves once its shot is gone and its linger time has passed.
@@ -185,8 +203,43 @@ TEST_F(ProjectilesTest, AHitPlaysItsImpactTurnedAwayFromTheShotAndAnUnknownTypeT
     // Against (0, 1): a quarter turn either way gives the same, unsigned angle.
     EXPECT_NEAR(spawned[0]->transform().eulerAngles().z, 90, 0.01f);
 
+    // Against (-1, 0): half a turn.
+    hit.projectileDirection = {FP(1), FP(0)};
+    controller->onProjectileHitObject(hit, match->game());
+    const auto impacts = activeImpacts();
+    const auto turned = std::find_if(impacts.begin(), impacts.end(), [&](const auto& i) { return i != spawned[0]; });
+    ASSERT_NE(turned, impacts.end());
+    EXPECT_NEAR((*turned)->transform().eulerAngles().z, 180, 0.01f);
+
+    // A grenade's bounce shows its own impact, which is none, not its explosion.
+    hit.data = &KestrumDB::findByPath("db/attacks/grenade").as<ProjectileAttackDataAsset>()->Settings();
+    hit.type = ProjectileHitObjectType::Bounced;
+    const auto shown = activeImpacts().size();
+    controller->onProjectileHitObject(hit, match->game());
+    EXPECT_EQ(activeImpacts().size(), shown);
+
     hit.type = static_cast<ProjectileHitObjectType>(7);
     EXPECT_THROW(controller->onProjectileHitObject(hit, match->game()), ArgumentOutOfRangeException);
+}
+
+// With the developer switch off a hit shows no particles, but it is heard and shakes the camera all the same.
+TEST_F(ProjectilesTest, AHitIsHeardAndShakesTheCameraWithTheSwitchOff) {
+    start();
+    match->step();
+    GameController::Init::runProjectilesController() = false;
+    EventProjectileHitObject hit;
+    hit.data = &KestrumDB::findByPath("db/attacks/rocket").as<ProjectileAttackDataAsset>()->Settings();
+    hit.point = {FP(3), FP(4)};
+    hit.projectileDirection = {FP(1), FP(0)};
+    hit.hitRadius = FP(2);
+    hit.type = ProjectileHitObjectType::HitObject;
+    const Vector3 rest = camera->transform().localPosition();
+    controller->onProjectileHitObject(hit, match->game());
+    const auto sources = findObjectsOfType<AudioSource>();
+    EXPECT_EQ(std::count_if(sources.begin(), sources.end(), [](const auto& s) { return s->isPlaying(); }), 1);
+    step(3);
+    EXPECT_THAT(activeImpacts(), testing::IsEmpty());
+    EXPECT_NE(camera->transform().localPosition(), rest);
 }
 
 TEST_F(ProjectilesTest, AViewLingersAfterItsShotAndARepeatedActivationRefreshesIt) {
