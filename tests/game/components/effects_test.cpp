@@ -1,7 +1,10 @@
+#include "game/components/effects/effects.h"
+
 #include "game/character/character_view.h"
 #include "game/components/effects/in_game_effects.h"
 #include "game/components/effects/kill_effects.h"
 #include "game/input/controls/tutorial_controls.h"
+#include "game/match/camera/camera_zones.h"
 #include "game/match/controller/game_controller.h"
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/player/local_player_data.h"
@@ -9,6 +12,7 @@
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
 #include "platform/engine/audio/audio_source.h"
+#include "platform/engine/physics/collider_2d.h"
 #include "platform/engine/render/components/camera.h"
 #include "progression/data/assets/ability_assets.h"
 #include "progression/data/assets/game_config_asset.h"
@@ -80,6 +84,84 @@ TEST_F(EffectsTest, ATeleportPlaysAtBothEndsUntilItsParticlesEnd) {
     effects.update();
     EXPECT_EQ(effects.activeCount(), 0);
     EXPECT_EQ(activeNodes("teleport_to"), 0);
+}
+
+// Each end of a teleport shows its own look and makes its own sound, an assassin's jump its own pair, and a fire
+// put out both where it was.
+TEST_F(EffectsTest, EachEndOfATeleportShowsAndSoundsItsOwnKind) {
+    const auto& e = config->inGameEffects;
+    InGameEffectsController effects(e);
+    const auto where = [](std::string_view name) {
+        for (const auto& node : findObjectsOfType<Transform>()) {
+            if (node->node().activeInHierarchy() && node->node().name() == name) return node->position().xy();
+        }
+        return Vector2(-1, -1);
+    };
+    const auto heard = [](const auto& sound) {
+        const auto& clips = sound.get()->clips;
+        const auto sources = findObjectsOfType<AudioSource>();
+        return std::count_if(sources.begin(), sources.end(), [&](const auto& source) {
+            return source->isPlaying() && std::ranges::find(clips, source->clip) != clips.end();
+        });
+    };
+    effects.itemTeleported({1, 1}, {9, 2}, false);
+    EXPECT_EQ(where("teleport_from"), Vector2(1, 1));
+    EXPECT_EQ(where("teleport_to"), Vector2(9, 2));
+    EXPECT_EQ(heard(e.soundTeleportFrom), 1);
+    EXPECT_EQ(heard(e.soundTeleportTo), 1);
+    effects.itemTeleported({2, 3}, {8, 5}, true);
+    EXPECT_EQ(where("assassin_from"), Vector2(2, 3));
+    EXPECT_EQ(where("assassin_to"), Vector2(8, 5));
+    EXPECT_EQ(heard(e.soundTeleportFromAssassin), 1);
+    EXPECT_EQ(heard(e.soundTeleportToAssassin), 1);
+    effects.fireExtinguished({4, 4});
+    EXPECT_EQ(where("extinguish"), Vector2(4, 4));
+    EXPECT_EQ(heard(e.soundExtinguish), 1);
+}
+
+// Touched all along, a zone with a delay of 1 s and a rest of 10 s plays 1 s after the first touch and next 1 s after
+// the first touch once its rest is over.
+TEST_F(EffectsTest, AnEffectsZonePlaysItsDelayAfterATouchAndRestsBeforeTheNext) {
+    const auto zone = spawn(
+                          "{EffectsZone2D: {delayBeforeActivate: 1, delayAfterActivate: 10, particles: [Burst]}, "
+                          "children: {Burst: {ParticleSystem: {loop: false}}}}")
+                          ->getComponent<EffectsZone2D>();
+    const auto burst = zone->particles.at(0);
+    burst->stop();
+    std::vector<int> playedIn;
+    for (int frame = 1; frame <= 60 * 13; ++frame) {
+        zone->onTriggerStay();
+        step(1, 1 / 60.f);
+        if (burst->isPlaying()) {
+            playedIn.push_back(frame);
+            burst->stop(true, ParticleStopBehavior::StopEmittingAndClear);
+        }
+    }
+    ASSERT_EQ(playedIn.size(), 2u);
+    EXPECT_NEAR(playedIn[0], 60, 2);
+    EXPECT_NEAR(playedIn[1], 60 * 12, 2);
+}
+
+// A snapshot zone of a circle with a quarter for its inner distance: nothing from its edge on, half at 2.5 of 4, all
+// within 1; a capsule measures from its long axis.
+TEST_F(EffectsTest, ASnapshotZoneIsFeltFromItsEdgeInwards) {
+    const auto zoneOf = [&](std::string collider, bool capsule) {
+        const auto node = spawn("{" + collider + "}");
+        const auto zone = node->addComponent<AudioSnapshotZone2D>();
+        zone->customStrength =
+            some(AudioSnapshotZone2D::LerpStrength{node->getComponent<Collider2D>(), 0.25f, capsule});
+        return zone;
+    };
+    const auto circle = zoneOf("CircleCollider2D: {radius: 4}", false);
+    for (const auto& [x, strength] : {std::pair{5.f, 0.f}, {4, 0}, {2.5f, 0.5f}, {1, 1}, {0, 1}}) {
+        EXPECT_NEAR(circle->calcStrength({x, 0}), strength, 1e-4f) << x;
+    }
+    // 12 by 4: its axis runs from (-4, 0) to (4, 0), and the distance counts in halves of its height.
+    const auto capsule = zoneOf("BoxCollider2D: {size: [12, 4]}", true);
+    for (const auto& [at, strength] :
+         {std::pair{Vector2(4, 2), 0.f}, {Vector2(6, 0), 0}, {Vector2(4, 1), 2 / 3.f}, {Vector2(-3, 0.5f), 1}}) {
+        EXPECT_NEAR(capsule->calcStrength(at), strength, 1e-4f) << toText(at);
+    }
 }
 
 class MovingParticlesTest : public EffectsTest {
@@ -242,6 +324,28 @@ TEST_F(KillEffectsTest, TheBestKillOfAnUpdateIsShownOnce) {
     kills.onCurrentPlayerKill(f(), 1, 1, mine, other, false, true);
     kills.onCurrentPlayerKill(f(), 1, 1, other, mine, true, false);
     EXPECT_TRUE(kills.pendingEffect().isNone());
+}
+
+// Of two kills of one rank the first stays, where its victim fell; against a team of two a double kill is an ace.
+TEST_F(KillEffectsTest, TheFirstOfTwoEqualKillsStaysAndADoubleKillOfATeamOfTwoIsAnAce) {
+    using Type = KillEffectsController::Init::Type;
+    ASSERT_NE(other.binding->position(), mine.binding->position());
+    kills.onCurrentPlayerKill(f(), 2, 2, mine, other, false, false);
+    kills.onCurrentPlayerKill(f(), 2, 2, mine, mine, false, false);
+    EXPECT_EQ(kills.pendingEffect().get().second, other.binding->position().xy());
+    kills.update();
+
+    const NullableTeam own = f().GetCharacter(mine.entityRef)->team;
+    std::vector<EntityRefCharacter> everyone;
+    for (const Character& c : f().GetAllCharacters()) everyone.push_back(c.entityRef());
+    int enemiesKept = 0;
+    for (const auto ref : everyone) {
+        Character& c = *f().GetCharacter(ref);
+        if (!(c.team == own) && ++enemiesKept > 2) c.team = own;
+    }
+    ASSERT_EQ(enemies(), 2);
+    kills.onCurrentPlayerKill(f(), 2, 2, mine, other, false, false);
+    EXPECT_EQ(kills.pendingEffect().map([](const auto& p) { return p.first; }), some(Type::Aced));
 }
 
 TEST_F(KillEffectsTest, AMessageWithoutItsLabelPlaysTheEffectsAlone) {
