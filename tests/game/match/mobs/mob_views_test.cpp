@@ -1,6 +1,8 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/match/mobs/mob_controller.h"
+#include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/loop/time.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/assets/weapon_data_asset.h"
@@ -79,8 +81,17 @@ TEST_F(MobViewsTest, EveryMobHasAViewThatFollowsItAndGoesBackToItsPoolWhenItIsGo
     // The view stays through the event of its death and goes at the next update in which the mob is gone.
     const detrix::Mob dead = *f().GetAllMobs().begin();
     const auto view = controller.viewOf(dead.entityRef());
+    // Heard from where it falls.
+    SoundSystem::create(RxVal<>::a(some(Viewport{ViewportDeployment{view->transform().position().xy()}})), {});
+    const auto playing = [] {
+        const auto sources = findObjectsOfType<AudioSource>();
+        return std::count_if(sources.begin(), sources.end(), [](const auto& source) { return source->isPlaying(); });
+    };
+    ASSERT_TRUE(view->death);
+    const auto heard = playing();
     controller.onMobDied({.mob = dead.entityRef(), .mobData = dead.data.asset(), .position = dead.transform2D.position},
                          match->game());
+    EXPECT_EQ(playing(), heard + 1) << "its death";
     EXPECT_TRUE(view->node().activeSelf());
     for (int i = 0; i < 6000 && f().MobExists(dead.entityRef()); ++i) {
         match->step();
