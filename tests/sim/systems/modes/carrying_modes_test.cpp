@@ -108,6 +108,16 @@ TEST_F(BombingRun, ACarrierThatTeleportsDropsTheBallWhereItsAbilitySaysSo) {
     EXPECT_EQ(ball().state, BallState::AsItem);
 }
 
+TEST_F(BombingRun, ACarrierThatGoesIntoAHostDropsTheBallWhereItsAbilitySaysSo) {
+    addAssets("haunt: {type: CharacterAbilityGhost, Settings: {_duration: 600, range: 100, ghostMeleeWeapon: fist}}");
+    const_cast<CharacterAbilityGhost&>(asset<CharacterAbilityGhost>("haunt")).teamItemsBehaviour = {true, true, true};
+    hero.ability = &asset<CharacterAbility>("haunt");
+    startWithBall();
+    tap(0, &Controls::ability);
+    ASSERT_TRUE(character(0).isInGhostMode());
+    EXPECT_EQ(ball().state, BallState::AsItem);
+}
+
 TEST_F(BombingRun, ACarrierThatStartsADashKeepsTheBall) {
     addAssets(
         "dash: {type: CharacterAbilityDash, Settings: {_duration: 200, _meleeWeapon: fist, dashDuration: 16, "
