@@ -1,7 +1,10 @@
 #include "progression/data/map_guid.h"
 
 #include "core/support/thrown.h"
+#include "progression/data/assets/world_assets.h"
 #include "progression/support/parsed.h"
+#include "progression/support/progression_test.h"
+#include "sim/data/map/collider_data.h"
 
 namespace game {
 namespace {
@@ -23,6 +26,15 @@ TEST(MapGuid, KeepsTheCanonicalTextOfItsGuid) {
     const MapGuid empty(Guid{});
     EXPECT_EQ(empty.asString(), "00000000-0000-0000-0000-000000000000");
     EXPECT_NE(MapGuid(), empty);
+}
+
+TEST_F(ProgressionTest, AnAssetWhoseGuidIsNoGuidIsNamedInTheFailure) {
+    auto& asset = *create<ZipLineDataAsset>();
+    auto settings = std::make_shared<ZipLineData>();
+    settings->guid = "foundry";
+    asset.setSettings(settings);
+    EXPECT_THAT(THROWN(Exception, MapGuid::fromString(asset)),
+                testing::StartsWith("Guid is a string 'foundry' instead of guid on "));
 }
 
 } // namespace

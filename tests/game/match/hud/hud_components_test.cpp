@@ -289,10 +289,15 @@ children:
         p.name = format("p{0}", i);
         p.team = i == 7 ? NullableTeam() : NullableTeam(Team::A);
         p.isBot = i == 1;
+        p.isLocal = i == 3;
         p.teamPoints = i == 2 ? 3000000000u : 5;
         players.push_back(p);
     }
+    list->localPlayerColor = Color::yellow;
+    list->otherPlayersColor = Color::white;
     list->set(players, true, true, {}, true, true, some(Team::A));
+    EXPECT_EQ(list->items[3]->nickName->color(), Color::yellow) << "the local player's row";
+    EXPECT_EQ(list->items[0]->nickName->color(), Color::white);
     EXPECT_EQ(list->teamNameText->text(), "Your team");
     EXPECT_EQ(list->items[0]->nickName->text(), "p0 <size=50%>LVL 1");
     EXPECT_EQ(list->items[1]->nickName->text(), "p1 <size=50%>DIF 1");

@@ -1,5 +1,7 @@
 #include "game/match/loading/loading_screen.h"
 
+#include <cmath>
+
 #include "game/match/loading/map_loading_controller.h"
 #include "game/support/game_test.h"
 #include "platform/engine/text/rich_text.h"
@@ -104,12 +106,42 @@ TEST_F(LoadingScreenTest, ABotShowsItsDifficultyFromOneAndNoneWhenItHasNoneOfIts
     EXPECT_TRUE(first.botImage->activeSelf());
     EXPECT_FALSE(second.difficulty->node().activeSelf());
     EXPECT_TRUE(second.botImage->activeSelf());
+
+    // A list without bot icons of its own shows them where the map loader asks for them.
+    const auto alone = ServerTeamComposition().withBot(QGuid::fromName("a"), rated);
+    team.update(
+        alone, [](QGuid) { return 0.f; }, false, 0, false);
+    ASSERT_THAT(team.datum(), SizeIs(1));
+    EXPECT_FALSE(team.datum()[0].binding->botImage->activeSelf());
+    MapLoadingTeam::Init asked{config, list, CharacterAnimationConfig::db(), nullptr, true, false};
+    asked.update(
+        alone, [](QGuid) { return 0.f; }, false, 0, true);
+    ASSERT_THAT(asked.datum(), SizeIs(1));
+    EXPECT_TRUE(asked.datum()[0].binding->botImage->activeSelf());
+}
+
+TEST_F(LoadingScreenTest, AUserShowsItsLevelCountedFromOneAndItsRating) {
+    ServerPlayerData user;
+    user.name = "Una";
+    user.skinnedCharacter.character = someCharacter(0);
+    user.level = Level(4);
+    user.mmr = MMR{1500};
+    team.update(
+        ServerTeamComposition().withUser(QGuid::fromName("u"), user), [](QGuid) { return 0.f; }, false, 0, false);
+    ASSERT_THAT(team.datum(), SizeIs(1));
+    const auto& card = *team.datum()[0].binding;
+    EXPECT_EQ(card.level->text(), "LVL 5");
+    EXPECT_TRUE(card.level->node().activeSelf());
+    EXPECT_EQ(card.mmr->text(), "1500");
+    EXPECT_TRUE(card.mmr->node().activeSelf());
+    EXPECT_FALSE(card.botImage->activeSelf());
 }
 
 TEST(LoadingCardsTest, HalvesRoundUpAndTheSpinnerShowsAtTheMapsShare) {
     EXPECT_EQ(MapLoadingTeam::Init::firstHalfCount(5), 3);
     EXPECT_EQ(MapLoadingTeam::Init::firstHalfCount(4), 2);
     EXPECT_TRUE(isHoldingUp(0.3f));
+    EXPECT_TRUE(isHoldingUp(std::nextafter(0.3f, 1.f))) << "a total rounded just past the share";
     EXPECT_FALSE(isHoldingUp(0.31f));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/engine/audio/audio_clip.h"
 #include "platform/engine/audio/sound_recipe.h"
 #include "platform/engine/content/resources.h"
+#include "platform/engine/input/input.h"
 #include "platform/engine/loop/time.h"
 #include "platform/engine/render/assets/atlas.h"
 #include "platform/engine/support/held_workers.h"
@@ -105,6 +106,42 @@ TEST_F(MapLoadingTest, ALaunchShowsTheLoadingScreenStartsTheMatchAndRemovesTheSc
     EXPECT_FALSE(MapLoadingController::lastSession());
     controller->Dispose();
     MapLoadingController::disposeLastSession();
+}
+
+// The loading screen tells the descriptor how far this device has come, through the map's load, up to ready.
+TEST_F(MapLoadingTest, TheDescriptorHearsTheLocalProgressUpToReady) {
+    const auto descriptor = localMatch();
+    const auto launched = launch(descriptor);
+    std::vector<float> heard;
+    ASSERT_TRUE(stepUntilLoaded([&] {
+        const float now = descriptor->loadingProgress()->get(me);
+        if (heard.empty() || heard.back() != now) heard.push_back(now);
+        return launched.isCompleted();
+    }));
+    EXPECT_THAT(heard, testing::Contains(GameLoadProgress::creatingDetrixSession().totalPercentage()));
+    EXPECT_TRUE(std::ranges::is_sorted(heard));
+    EXPECT_FLOAT_EQ(heard.back(), 1);
+}
+
+// Tab holds the scoreboard over the match, and the player plays on under it; a tutorial has none.
+TEST_F(MapLoadingTest, TabHoldsTheScoreboardWhileThePlayerPlaysOn) {
+    using Screen = GameController::Screen;
+    for (const Option<GameMode> mode : {Option<GameMode>(), some(GameMode::Tutorial)}) {
+        SCOPED_TRACE(mode ? "tutorial" : "match");
+        const auto launched = launch(3, mode);
+        ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
+        const auto controller = launched.value().get().rightOrThrow()->gameControllerFuture().value().get();
+        InputFeed::key(KeyCode::Tab, true);
+        step(2, tick);
+        EXPECT_EQ(controller->screen().value(), mode ? Screen::Game : Screen::Scoreboard);
+        EXPECT_TRUE(controller->playerInputEnabled());
+        InputFeed::key(KeyCode::Tab, false);
+        step(2, tick);
+        EXPECT_EQ(controller->screen().value(), Screen::Game);
+        MapLoadingController::disposeLastSession();
+        MainEntryPoint::cleanUpAfterMatch();
+        step(2, tick);
+    }
 }
 
 TEST_F(MapLoadingTest, AMatchLeftWhileItsPlayersStillSettleLeavesNothingThatReadsItsGameAndTheNextOneStarts) {
