@@ -369,6 +369,9 @@ TEST_F(HudFrameTest, ScreenEffectsShowOnlyTheMostImportantState) {
     step(static_cast<int>(effects.damagedEffect.durationTo.seconds() * 60) + 2);
     init.update(f(), c);
     EXPECT_FALSE(effects.image->enabled());
+    // A hit of a quarter of the health flashes a quarter as strong.
+    init.characterDamaged(c, 0.25f * c.data->health._max);
+    EXPECT_FLOAT_EQ(effects.damagedEffect.combinedValue, 0.25f);
     matchTracker.Dispose();
 }
 
