@@ -205,12 +205,30 @@ TEST(InputRecord, TravelsIn23Bits) {
     EXPECT_THROW(Input::Read(cut), FormatException);
 }
 
+TEST(InputRecord, EachButtonIsAskedByItsOwnName) {
+    const InputButtons names[] = {InputButtons::jump,         InputButtons::melee, InputButtons::ranged,
+                                  InputButtons::pickUpWeapon, InputButtons::down,  InputButtons::up,
+                                  InputButtons::ability};
+    for (size_t held = 0; held < std::size(names); ++held) {
+        Button buttons[std::size(names)] = {};
+        buttons[held] = Button::fromHeld(true);
+        Input next(0, 0, buttons[0], buttons[1], buttons[2], buttons[3], buttons[4], buttons[5], buttons[6]);
+        Input stored;
+        stored.advance(4, next);
+        for (size_t asked = 0; asked < std::size(names); ++asked) {
+            EXPECT_EQ(next.IsDown(names[asked]), held == asked) << held << " held, " << asked << " asked";
+            EXPECT_EQ(stored.WasPressed(names[asked]), held == asked) << held << " held, " << asked << " asked";
+        }
+    }
+}
+
 TEST(InputRecord, AimAndUnknownBits) {
     for (const auto& [aim, byte] : {std::pair(-1, 1), std::pair(0, 128), std::pair(1, 255)}) {
         EXPECT_EQ(Input::packAim(aim), byte);
         EXPECT_EQ(Input::packAim(aim * 5), byte);
         EXPECT_EQ(Input::unpackAim(static_cast<uint8_t>(byte)), aim);
     }
+    EXPECT_LT(Input::unpackAim(0), -1) << "a byte that no pack gives is not clamped";
 
     const support::LogCapture log;
     Input input;
