@@ -240,6 +240,27 @@ TEST(InputRecord, AimAndUnknownBits) {
                                                    "Unknown targeting direction bits: 3, returning default."));
 }
 
+TEST(BitStreamHelpers, APresentNumberAndMappedElementsComeBackAsTheyWere) {
+    Option<uint16_t> number = some(uint16_t{0x1234});
+    std::vector<Team> teams{Team::B, Team::A};
+    const auto serializeAll = [&](BitStream& stream) {
+        BitStreamExts::Serialize(stream, number);
+        BitStreamExts::Serialize(
+            stream, teams, [](Team team) { return toText(team); },
+            [](const std::string& text) { return parseEnum<Team>(text).get(); });
+    };
+    BitStream out = BitStream::writer();
+    serializeAll(out);
+    EXPECT_EQ(out.position(), 1 + 16 + 32 + 2 * 25);
+
+    number = None;
+    teams = {Team::A};
+    BitStream in = BitStream::reader(out.written());
+    serializeAll(in);
+    EXPECT_EQ(number, some(uint16_t{0x1234}));
+    EXPECT_THAT(teams, testing::ElementsAre(Team::B, Team::A)) << "the read elements replace the old";
+}
+
 TEST(BitStreamHelpers, OptionsAndTextsComeBackAndHugeCountsAreRefused) {
     Option<Duration> duration = some(Duration(10));
     Option<uint16_t> number;
