@@ -105,6 +105,16 @@ TEST_F(CombatRecords, AShotOutlivesItsShooter) {
     EXPECT_TRUE(byCharacter == owner.entityRef());
     EXPECT_FALSE(byTurret == turret.entityRef());
 
+    // A mob's shot strikes anyone, and is the map's doing.
+    const ShooterRef byMob = f.CreateMob()->entityRef();
+    EXPECT_TRUE(byMob.isEnemyWithCharacter(f, owner));
+    EXPECT_TRUE(byMob.isEnemyWithTurret(f, turret, *turret.data(f)));
+    for (const auto& [shooter, type] :
+         {std::pair(byCharacter, DamageType::Ranged), std::pair(byTurret, DamageType::Turret),
+          std::pair(byMob, DamageType::Environment)}) {
+        EXPECT_EQ(DamageSourceWithType(shooter).damageType, type) << toText(shooter);
+    }
+
     f.DestroyCharacter(&owner);
     f.DestroyTurret(&turret);
     f.PostSimulateCleanup();
