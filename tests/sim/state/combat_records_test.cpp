@@ -46,6 +46,19 @@ TEST(DamageSourceRecord, TheLastAttackerKeepsItsKindOfAttack) {
     }
 }
 
+TEST_F(CombatRecords, WeaponExperienceGrowsByBothMultipliersAndOnlyForWeaponsThatGainIt) {
+    rifle.gainsXP = false;
+    Technologies techs = Technologies::empty();
+    techs.weaponXpGainMultiplier = 2;
+    PlayerStats stats;
+    stats.addWeaponXP(rifle, 10, techs);
+    stats.addWeaponXP(pistol, 4, techs);
+    stats.addWeaponXP(pistol, 1, Technologies::empty());
+    EXPECT_EQ(stats.weaponXPs[0].weapon.asset(), &pistol);
+    EXPECT_EQ(stats.weaponXPs[0].xp, 4 * 0.5_fp * 2 + 0.5_fp);
+    EXPECT_TRUE(stats.weaponXPs[1].weapon.isEmpty()) << "the rifle gains nothing";
+}
+
 TEST(WeaponHeatRecord, OverheatingLastsUntilItIsQuiteCold) {
     WeaponHeat heat;
     heat.addHeat(10, 10);
