@@ -78,6 +78,36 @@ TEST_F(LoggedInSessionTest, ANewAccountOnlyStartsWithItsFirstMatchAndOneConceptA
     EXPECT_TRUE(s->prefVal().boolean("wheel-of-fortune-tutorial-completed", false).value()) << "kept with the account";
 }
 
+TEST_F(LoggedInSessionTest, TheTutorialsStartAtTheirPricesAndKeepTheirCompletion) {
+    s->matchesStarted.setValue(1);
+    const std::uint32_t keysToSpin = s->serverGameConfig().chests.keysToSpin.keys;
+    ASSERT_GT(keysToSpin, 0u);
+    for (const auto& [keys, starts] : {std::pair{keysToSpin - 1, false}, {keysToSpin, true}, {keysToSpin + 1, true}}) {
+        s->editState([keys](GameState& state) { state.user()->chestKeys.spinKeys.keys = keys; });
+        EXPECT_EQ(s->wheelOfFortuneTutorialShouldStart.value(), starts) << keys << " keys";
+    }
+
+    s->activeUiTutorialOpt.setValue(
+        some(UiTutorial(SpinWheelOfFortuneTutorial{SpinWheelOfFortuneTutorial::State::Finished})));
+    ASSERT_TRUE(s->wheelOfFortuneTutorialCompleted.value());
+    const std::int32_t price = std::int32_t(s->serverGameConfig().technologyCostLadder.costFor(TechNo{0}).tokens);
+    ASSERT_GT(price, 0);
+    for (const auto& [tokens, starts] : {std::pair{price - 1, false}, {price, true}}) {
+        s->editState([tokens](GameState& state) { state.user()->researchTokens = tokens; });
+        EXPECT_EQ(s->researchTutorialShouldStart.value(), starts) << tokens << " tokens";
+    }
+
+    EXPECT_FALSE(s->levelRewardsTutorialCompleted.value());
+    s->editState([](GameState& state) { state.user()->claimedRewards = state.user()->claimedRewards.add(1); });
+    EXPECT_TRUE(s->levelRewardsTutorialCompleted.value()) << "one claimed reward";
+
+    s->activeUiTutorialOpt.setValue(
+        some(UiTutorial(ClaimDailyMissionTutorial{ClaimDailyMissionTutorial::State::Finished})));
+    EXPECT_TRUE(s->claimDailyMissionTutorialCompleted.value());
+    EXPECT_TRUE(s->prefVal().boolean("claim-daily-mission-tutorial-completed", false).value())
+        << "kept with the account";
+}
+
 TEST_F(LoggedInSessionTest, DotsShowWhatIsNewAndHideOnceSeen) {
     DotNotifications& dots = s->dotNotifications();
     const QGuid zero;
