@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/engine/system/application.h"
 #include "toolkit/support/toolkit_test.h"
 
 namespace online {
@@ -48,6 +49,12 @@ TEST_F(PushMessagingTest, ATokenBeforeAnySubscriberReachesTheFirst) {
         tracker, [&](const TokenReceivedEvent& event) { heard.push_back(event.token); });
     EXPECT_THAT(heard, testing::ElementsAre("device-token"));
     EXPECT_EQ(toText(TokenReceivedEvent{"device-token"}), "TokenReceivedEvent(#####)");
+
+    // Crash reporting takes errors, not warnings.
+    Log::d().warn("only a warning");
+    Log::d().error("an error");
+    EXPECT_THAT(service->reports, testing::ElementsAre("an error"));
+    (void)takeErrors();
 }
 
 TEST_F(PushMessagingTest, MissingDependenciesLogOneErrorAndNeverComplete) {
@@ -76,6 +83,12 @@ TEST_F(PushMessagingTest, NotificationsOnlyStayWhileTheGameIsInTheBackground) {
     EXPECT_EQ(platform->scheduled[0].notification.smallIcon, "icon_0");
     platform->deliver(7);
     EXPECT_TRUE(platform->scheduled.empty()) << "shown in the foreground: removed at once";
+
+    kestrum::Application::setPaused(true);
+    notifications.showNotification(8, "Keys are full", DateTime::now(), GameNotifications::channelIdChests);
+    platform->deliver(8);
+    kestrum::Application::setPaused(false);
+    EXPECT_EQ(platform->scheduled.size(), 1u) << "shown in the background: it stays";
 }
 
 } // namespace
