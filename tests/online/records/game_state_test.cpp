@@ -112,6 +112,11 @@ TEST_F(GameStateTest, TheFirstSlotOfARowIsInEffectUnlessAnotherIsActive) {
     EXPECT_THAT(kinds(single), ElementsAre(Active, Unlocked, Locked));
     EXPECT_THAT(kinds(additive), ElementsAre(Active, Active, Locked));
 
+    // The third slot active takes the first out of effect as the second does.
+    const auto third = fixtureState();
+    third->unlockTechnology(slots.slot3, true);
+    EXPECT_EQ(third->technologyStateIncludingDefaultTechs(slots, slots.slot1, single), Unlocked);
+
     // A copy of the first slot is not the row's first slot.
     const TechnologySlot copy = slots.slot1;
     EXPECT_EQ(state->technologyStateIncludingDefaultTechs(slots, copy, single), Locked);
