@@ -233,6 +233,8 @@ TEST_F(GameStateTest, ChestKeysAccrueRoundingHalvesToEven) {
     EXPECT_EQ(keys.copy(), keys);
     EXPECT_EQ(keys.copy(some(ChestKeys{7})), (DBChestKeys{{1}, {7}, UnixTime(9)}));
 
+    EXPECT_EQ(game::parsed(DBChestKeys::parser(), R"({"poolKeys": 1, "spinKeys": 2, "lastChestKeysChange": 3})"),
+              (DBChestKeys{{1}, {2}, UnixTime(3)}));
     EXPECT_THAT(game::parseError(DBChestKeys::parser(), R"({"poolKeys": 1, "spinKeys": 2, "lastChange": 3})"),
                 HasSubstr("lastChestKeysChange"));
 }
@@ -243,7 +245,8 @@ TEST_F(GameStateTest, ChestSlotsByIndex) {
     std::string five = "{";
     for (int i = 1; i <= 5; ++i) five += format("\"{0}\": {1}{2}", i, chest, i < 5 ? "," : "}");
     const auto chests = game::parsed(Chests::parser(), five);
-    EXPECT_EQ(&chests.byIdx({4}), &chests._5);
+    const Chest* const slots[] = {&chests._1, &chests._2, &chests._3, &chests._4, &chests._5};
+    for (std::int32_t idx = 0; idx < 5; ++idx) EXPECT_EQ(&chests.byIdx({idx}), slots[idx]) << idx;
     EXPECT_EQ(chests.byIdx({0}).priceKeys, ChestKeys{2});
     EXPECT_THROW(chests.byIdx({5}), ArgumentOutOfRangeException);
     EXPECT_THROW(chests.byIdx({-1}), ArgumentOutOfRangeException);
