@@ -356,6 +356,20 @@ spikes:
     EXPECT_EQ(hp(0), 80);
 }
 
+TEST_F(DamageRules, AnEntryPushTurnsWithItsZone) {
+    addAssets(R"(
+shove:
+  type: DamageOverTimeZoneData
+  Settings: {damage: {damagePerSecond: 0, damageType: plain_damage}, instantDamage: {damage: 0, applyVelocity: [0, 30]}}
+)");
+    addTrigger({-20, 2}, {3, 3}, "shove");
+    map.staticColliders.back().rotation = -FP::piOver2;
+    start();
+    place(0, {-20, 1});
+    step();
+    EXPECT_GT(character().dynamicBody.velocity.x, 1);
+}
+
 TEST_F(DamageRules, ZonesHealByTheHealingTechnologyAndPastTheMaximumWhereTheySaySo) {
     addAssets(R"(
 spring: {type: DamageOverTimeZoneData, Settings: {damage: {damagePerSecond: -30, damageType: plain_damage}}}
