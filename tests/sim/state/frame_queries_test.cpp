@@ -104,6 +104,10 @@ TEST_F(FrameQueries, SpawnPointsGoRoundAndAvoidEnemies) {
     EXPECT_THAT([&] { FrameExts::findSpawnPoint(f, Team::B, None); },
                 testing::ThrowsMessage<Exception>(
                     testing::StrEq("There should be at least one enabled spawn point in the map for team=B!")));
+    f.Global().spawnPointEnabled.ClearAll();
+    EXPECT_THAT([&] { FrameExts::findSpawnPoint(f, None, None); },
+                testing::ThrowsMessage<Exception>(
+                    testing::StrEq("There should be at least one enabled spawn point in the map for team=no team!")));
 }
 
 TEST_F(FrameQueries, RangeTestsSeeOnlyEnemiesThatCanBeHit) {
