@@ -95,6 +95,16 @@ TEST(AssetLoading, ValuesAreWrittenInTheirNaturalUnits) {
     EXPECT_EQ(toText(read<GameModeBlacklist>("{_2: [Conquest, Deathmatch]}")),
               "GameModeBlacklist[2 - [dm, cq]3 - []4 - []]");
     EXPECT_TRUE(read<GameModeBlacklist>("[Payload]").isBlacklisted(GameMode::Payload, PlayersInTeam::_4));
+
+    GameModeBlacklist threes;
+    threes._3.payload = true;
+    for (const PlayersInTeam size : {PlayersInTeam::_2, PlayersInTeam::_3, PlayersInTeam::_4}) {
+        for (const EnumEntry& mode : enumEntries<GameMode>()) {
+            const bool expected = size == PlayersInTeam::_3 && mode.name == "Payload";
+            EXPECT_EQ(threes.isBlacklisted(static_cast<GameMode>(mode.value), size), expected)
+                << mode.name << " at " << toText(size);
+        }
+    }
 }
 
 TEST(AssetLoading, AnEffectsOneMemberSetsItsType) {
