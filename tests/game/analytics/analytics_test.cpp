@@ -57,6 +57,7 @@ TEST_F(Events, WriteTheirParametersInTheirOrder) {
     EXPECT_EQ(written(inCampaign).back(), "campaign_stage=2147483647i");
 
     EXPECT_THAT(written(E::TutorialProgress{map, false}), ElementsAre("name=" + text(map), "stage=\"started\""));
+    EXPECT_THAT(written(E::TutorialProgress{map, true}), ElementsAre("name=" + text(map), "stage=\"finished\""));
     EXPECT_THAT(written(E::TechnologyFloorReachedFirstTime{UpgradableType::StartingWeapon, 3}),
                 ElementsAre("type=\"starter_weapon\"", "floor=3i"));
     EXPECT_THAT(written(E::ResolutionDrop{{1280, 720}, 0.75f, 24, map, true, 6}),
@@ -64,13 +65,27 @@ TEST_F(Events, WriteTheirParametersInTheirOrder) {
                             "framerate=24i", "map=" + text(map), "online=True", "characters=6i"));
     const E::MatchStartedParameters started{5, character, weapon, map, true, GameMode::Conquest};
     EXPECT_EQ(written(E::MatchMapLoaded{started}), written(E::MatchStarted{started}));
-    EXPECT_EQ(written(E::MatchStarted{started}).back(), "game_mode=\"CQ\"");
+    EXPECT_THAT(written(E::MatchStarted{started}),
+                ElementsAre("count=5i", "character=" + text(character), "weapon=" + text(weapon), "map=" + text(map),
+                            "online=True", "game_mode=\"CQ\""));
+    E::MatchStartedParameters staged = started;
+    staged.maybeCampaignStage = some(CampaignStage{9});
+    EXPECT_EQ(written(E::MatchMapLoaded{staged}).back(), "campaign_stage=9i");
     EXPECT_EQ(E(E::WeaponUnlocked{2}).name(), "starter_weapon_unlocked");
     EXPECT_EQ(E(E::PlayerLevelReached{2}).name(), "player_level_reached_v2");
 
-    ConcreteShopOffer offer;
-    offer.value = ResearchTokensOffer{};
-    EXPECT_THAT(written(E::ShopOfferBought{3, offer}), ElementsAre("count=3i", "type=\"research_tokens\""));
+    const auto boughtAs = [](auto kind) {
+        ConcreteShopOffer offer;
+        offer.value = kind;
+        return written(E::ShopOfferBought{3, offer});
+    };
+    EXPECT_THAT(boughtAs(SkinPartOffer{}), ElementsAre("count=3i", "type=\"skin_part\""));
+    EXPECT_THAT(boughtAs(CharacterOffer{}), ElementsAre("count=3i", "type=\"character\""));
+    EXPECT_THAT(boughtAs(WeaponOffer{}), ElementsAre("count=3i", "type=\"weapon\""));
+    EXPECT_THAT(boughtAs(SkinTokensOffer{}), ElementsAre("count=3i", "type=\"skin_tokens\""));
+    EXPECT_THAT(boughtAs(ResearchTokensOffer{}), ElementsAre("count=3i", "type=\"research_tokens\""));
+    EXPECT_THAT(boughtAs(SoftCurrencyOffer{}), ElementsAre("count=3i", "type=\"soft_currency\""));
+    EXPECT_EQ(E(E::ShopOfferBought{3, {}}).name(), "shop_offer_bought");
 }
 
 TEST(GameEvents, ServerDefinedEventsWriteEveryEntryEvenTwice) {
@@ -82,6 +97,17 @@ TEST(GameEvents, ServerDefinedEventsWriteEveryEntryEvenTwice) {
                                          .name = "level_up_5"};
     EXPECT_EQ(E(event).name(), "level_up_5");
     EXPECT_THAT(written(event), ElementsAre("a=1i", "b=2i", "a=\"z\""));
+    const E::ServerGameConfigEvent everyKind{
+        .intParams = {std::make_shared<const Dictionary<std::string, std::int32_t>>(
+            Dictionary<std::string, std::int32_t>{{"i", 1}})},
+        .doubleParams = {std::make_shared<const Dictionary<std::string, double>>(
+            Dictionary<std::string, double>{{"d", 0.5}})},
+        .stringParams = {std::make_shared<const Dictionary<std::string, std::string>>(
+            Dictionary<std::string, std::string>{{"s", "z"}})},
+        .boolParams = {std::make_shared<const Dictionary<std::string, bool>>(
+            Dictionary<std::string, bool>{{"b", true}})},
+        .name = "every_kind"};
+    EXPECT_THAT(written(everyKind), ElementsAre("i=1i", "d=0.5d", "s=\"z\"", "b=True"));
     EXPECT_EQ(toText(event),
               "ServerGameConfigEvent(intParams: [[a, 1], [b, 2]], doubleParams: [], stringParams: "
               "[[a, z]], boolParams: [], name: level_up_5)");
