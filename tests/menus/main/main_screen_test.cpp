@@ -253,6 +253,82 @@ TEST_F(MainScreenTest, ThePartySettingsOfTheChatPanelAndAFullPartyClosingTheInvi
     EXPECT_FALSE(shown(Handle<SceneNode>(&screen->inviteToPartyPopup->node())));
 }
 
+TEST_F(MainScreenTest, ASearchGoingOnIsStoppedUnmeasuredAndAFailedMeasurementEndsTheWait) {
+    const auto init = make();
+    friends.login();
+    init->searchForPartyClicked();
+    const auto search = friends.link().sentOf<online::OutMsg::SearchingForOpenParty>();
+    ASSERT_EQ(search.size(), 1u);
+    friends.frame(some(FakeFriends::message(
+        "msg-conf-s", format(R"({{"msgId": "{0}", "success": true}})", search[0].msgId.asString()))));
+    EXPECT_FALSE(init->searchForPartyRequestOngoing.value());
+    EXPECT_TRUE(init->searchingForParty.value());
+
+    // Searching, a click stops the search: a measurement now would fail and tell the player.
+    regionPings = RegionPingsManager::Result::Left({"Connecting to name server failed: Refused"});
+    init->searchForPartyClicked();
+    const auto stop = friends.link().sentOf<online::OutMsg::SetOpenParty>();
+    ASSERT_EQ(stop.size(), 1u);
+    EXPECT_FALSE(bool(stop[0].openParty));
+    EXPECT_TRUE(popups.empty());
+    EXPECT_TRUE(init->searchForPartyRequestOngoing.value());
+    friends.confirm(stop[0].msgId);
+    EXPECT_FALSE(init->searchForPartyRequestOngoing.value());
+    EXPECT_FALSE(init->searchingForParty.value());
+
+    // Not searching, the failed measurement is told and the waiting look ends at once.
+    init->searchForPartyClicked();
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], MessagePopup::Settings::temporaryConnectionFailure);
+    EXPECT_FALSE(init->searchForPartyRequestOngoing.value());
+    EXPECT_EQ(friends.link().sentOf<online::OutMsg::SearchingForOpenParty>().size(), 1u);
+}
+
+const std::string sampleCharacter = "1c000000-0000-4000-8000-000000000001",
+                  sampleItem = "4d000000-0000-4000-8000-000000000001";
+
+// Alone, the own place shows the selected character with the skin parts it wears and the player's level.
+TEST_F(MainScreenTest, AloneTheOwnPlaceFollowsTheSelectedCharacterItsSkinAndTheLevel) {
+    const auto& characters = GameConfigAsset::instance()->charactersData.characters;
+    // The first character wears one of its own items in place of the sample login's.
+    const QGuid item = characters[0]->animationsBindingTemplate->items.at(0).guid;
+    std::string reply = online::fixtures::loginReply();
+    for (const auto& [from, to] :
+         {std::pair{sampleCharacter, characters[0]->guid.asString()}, std::pair{sampleItem, item.asString()}}) {
+        for (auto at = reply.find(from); at != std::string::npos; at = reply.find(from))
+            reply.replace(at, from.size(), to);
+    }
+    state.setValue(Config::parseJson(reply).rightOrThrow().get("state", GameState::parser(MMR{1300})));
+    const auto init = make();
+    const auto own = [&] { return init->mainPlayerNotInPartySomeRx.value().get(); };
+    const Text& label = screen->mainCharacter->levelIndicators[0]->text();
+    EXPECT_EQ(label.text(), "LVL 3");
+    EXPECT_EQ(own().characterDataAsset, characters[0]);
+    EXPECT_EQ(std::vector<QGuid>(own().skinParts.begin(), own().skinParts.end()), std::vector<QGuid>{item});
+    EXPECT_TRUE(own().maybePartyData.isNone());
+    EXPECT_TRUE(shown(screen->mainCharacter->node().find("Occupied")));
+    EXPECT_FALSE(shown(screen->characterOnRight->node().find("Occupied")));
+    level.setValue(Level{4});
+    EXPECT_EQ(label.text(), "LVL 5");
+    selected.setValue(CharacterDataAsset::Init{characters[1], nullptr});
+    EXPECT_EQ(own().characterDataAsset, characters[1]);
+    EXPECT_TRUE(own().skinParts.empty());
+}
+
+// With three, the leader stands on the right and the third member on the left; the far right is free.
+TEST_F(MainScreenTest, APartyOfThreeFillsTheLeftSeatBeforeTheFarRight) {
+    friends.login(FakeFriends::partyJson({2, 1, 3}));
+    const auto init = make();
+    const auto nameOn = [](const Handle<CharacterPanel>& panel) {
+        return shown(panel->node().find("Occupied")) ? panel->levelIndicators[0]->bar().text().text() : "";
+    };
+    EXPECT_EQ(nameOn(screen->characterOnRight), "p2");
+    EXPECT_EQ(nameOn(screen->characterOnLeft), "p3");
+    EXPECT_FALSE(shown(screen->characterOnLeft->addButton));
+    EXPECT_EQ(nameOn(screen->characterOnFarRight), "");
+    EXPECT_TRUE(shown(screen->characterOnFarRight->addButton));
+}
+
 // Below its tabs, and in a party below its open-party switch too, the corner's chat shows two messages whole, each
 // with its sender.
 TEST_F(MainScreenTest, TheChatCornerShowsTwoWholeMessagesWithTheirSenders) {
