@@ -129,6 +129,7 @@ TEST_F(DevRewardsTest, TheMatchArgumentsFollowTheOutcomeTheRankRangeAndTheWeapon
     auto& controller = loadMainScreen();
     const auto& config = *GameConfigAsset::instance();
     const auto& server = controller.session->serverGameConfig();
+    ASSERT_NE(server.characterLevelUpResearchTokens, game::ResearchTokensPerLevelUp{}) << "a default would pass unset";
     Rng rng(Rng::Seed(7));
     struct Case {
         MatchTest::Type type;
@@ -148,6 +149,7 @@ TEST_F(DevRewardsTest, TheMatchArgumentsFollowTheOutcomeTheRankRangeAndTheWeapon
                              .score = 100,
                              .weaponXps = 80,
                              .weapons = c.weapons,
+                             .doubler = c.mmrChange,
                              .winScoreMultiplier = {3, 3},
                              .drawScoreMultiplier = {2, 2}};
         const auto args = MainScreenRewardsTest::matchArgs(test, config, server, ChestKeys{4}, rng);
@@ -156,6 +158,8 @@ TEST_F(DevRewardsTest, TheMatchArgumentsFollowTheOutcomeTheRankRangeAndTheWeapon
         EXPECT_EQ(args.maybeMmrChange.isSome(), c.mmrChange);
         EXPECT_EQ(args.args.keysInPool, 4u);
         EXPECT_EQ(args.totalKeysGiven, server.matchCompletedInfo.keysFor(MatchScore{c.totalScore}, 4));
+        EXPECT_EQ(args.isDoubled, c.mmrChange);
+        EXPECT_EQ(args.researchTokensPerLevelUp, server.characterLevelUpResearchTokens);
         ASSERT_TRUE(args.myStats);
         EXPECT_EQ(args.myStats->teamPoints, 5u);
         EXPECT_EQ(args.myStats->character.guid, "8e893c05-1cdd-4f43-9559-0d4ff6472379");

@@ -3,6 +3,7 @@
 #include "../../online/records/login_reply.h"
 #include "../support/menu_test.h"
 #include "platform/engine/input/input.h"
+#include "platform/engine/ui/graphics/image.h"
 
 namespace menus {
 namespace {
@@ -85,6 +86,47 @@ TEST_F(CheatsTest, TheButtonsAreCopiesOfTheLabelAndEditThroughTheSession) {
         EXPECT_EQ(state->user()->softCurrency, soft) << (held ? toText(held.get()) : "no key");
         if (held) InputFeed::key(held.get(), false);
         step();
+    }
+
+    // Each text button edits its own counter alone; an absent quest progress shows as -1.
+    const auto counters = [&] {
+        const auto& user = *state->user();
+        std::vector<float> values{float(user.softCurrency), float(user.hardCurrency), float(user.skinTokens)};
+        for (const auto quest : {DailyQuestId::Easy, DailyQuestId::Medium, DailyQuestId::Hard}) {
+            const auto& progress = user.dailyQuests.get(quest).progress;
+            values.push_back(progress ? progress.get().current : -1.f);
+        }
+        return values;
+    };
+    const std::vector<std::pair<std::string, float>> buttons{{"SC", 200}, {"HC", 97}, {"ST", 105},
+                                                             {"Qe", 0},   {"Qm", 6},  {"Qh", 0}};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        const auto& [name, after] = buttons[i];
+        ASSERT_EQ(children[1 + i]->getComponent<Text>()->text(), name);
+        auto expected = counters();
+        expected[i] = after;
+        click(children[1 + i]);
+        EXPECT_EQ(counters(), expected) << name;
+    }
+
+    // Then a picture for each weapon and each character, showing its token, adding to its XP by the keys held.
+    const auto weapons = config.weapons.allWeapons();
+    const std::vector<std::pair<UpgradableGuid, Handle<Sprite>>> pictures{
+        {weapons.front()->guid, weapons.front()->tokenSprite},
+        {config.charactersData.characters.back()->guid, config.charactersData.characters.back()->tokenSprite}};
+    const std::size_t firstPicture = 7;
+    for (const auto& [guid, token] : pictures) {
+        const auto node = children[guid == pictures[0].first ? firstPicture : children.size() - 1];
+        EXPECT_EQ(node->getComponent<Image>()->sprite(), token);
+        const auto xp = state->upgradableState(guid).xp.value;
+        click(node);
+        EXPECT_EQ(state->upgradableState(guid).xp.value, xp + 100);
+        InputFeed::key(KeyCode::LeftControl, true);
+        step();
+        click(node);
+        InputFeed::key(KeyCode::LeftControl, false);
+        step();
+        EXPECT_EQ(state->upgradableState(guid).xp.value, xp);
     }
 }
 
