@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <deque>
 
 #include "menus/widgets/matchmaking_state_display.h"
@@ -227,6 +228,46 @@ TEST_F(ScrollWithTabsTest, AClickGlidesAndTheNearestSectionsTabBecomesActive) {
     scroll->scrollRect->content->setLocalPosition(position);
     step(1);
     EXPECT_THAT(states, ElementsAre("C-", "A+"));
+}
+
+// With an offset, the glide stops short of each section by it and the nearest section counts with it; the glide
+// eases out, and a second click takes over from where the first has brought the content.
+TEST_F(ScrollWithTabsTest, AGlideKeepsTheOffsetEasesOutAndASecondClickTakesOver) {
+    scroll->scrollOffset = 50;
+    scroll->scrollEase = SimpleSerializedEase::QuadOut;
+    scroll->init(tracker, tabs);
+    const auto y = [&] { return scroll->scrollRect->content->localPosition().y; };
+    clicks[1].push(Unit());
+    // 0.2 s are 12 frames: an ease-out passes three quarters of the way at the middle, a straight glide at frame 9.
+    std::vector<float> shares;
+    for (int i = 0; i < 20; ++i) {
+        step();
+        shares.push_back(y() / 550);
+    }
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_FLOAT_EQ(y(), 550);
+    EXPECT_LE(std::find_if(shares.begin(), shares.end(), [](float s) { return s >= 0.75f; }) - shares.begin(), 7);
+    EXPECT_EQ(states.back(), "B+");
+    // Nearer to B's place than to A's, counting the offset.
+    auto position = scroll->scrollRect->content->localPosition();
+    position.y = 260;
+    scroll->scrollRect->content->setLocalPosition(position);
+    step(1);
+    EXPECT_EQ(states.back(), "B+");
+
+    // Toward C, then back to B before C is reached: from then on the content only moves toward B, and stays there.
+    clicks[2].push(Unit());
+    step(3);
+    ASSERT_GT(y(), 550);
+    clicks[1].push(Unit());
+    float last = y();
+    for (int i = 0; i < 20; ++i) {
+        step();
+        EXPECT_LE(y(), last) << "frame " << i;
+        last = y();
+    }
+    EXPECT_FLOAT_EQ(y(), 550);
+    EXPECT_EQ(states.back(), "B+");
 }
 
 class SlideshowTest : public testing::MenuTest {};

@@ -1,9 +1,12 @@
 #include "menus/bars/sidebar.h"
 
+#include <algorithm>
+
 #include "../support/menu_test.h"
 #include "../support/real_click.h"
 #include "../support/sidebar_values.h"
 #include "game/utils/game_utils.h"
+#include "menus/framework/simple_screens.h"
 #include "platform/engine/ui/graphics/graphic.h"
 #include "platform/engine/ui/graphics/image.h"
 
@@ -172,6 +175,25 @@ TEST_F(SidebarTest, TheFrameGlidesToTheSelectedTabAndTheOfferRibbonOpensTheShopA
     EXPECT_FLOAT_EQ(frame->localPosition().y, target(bar->armory));
     EXPECT_FLOAT_EQ(frame->sizeDelta().y, bar->armory->rt()->sizeDelta().y);
 
+    // Frame by frame back to the battle tab: it eases out, three quarters of the way in half its time or so, and never
+    // turns back.
+    const float from = frame->localPosition().y, to = target(bar->battle);
+    ASSERT_NE(from, to);
+    screen.setValue(GameScreenType::Main);
+    std::vector<float> shares;
+    for (int i = 0; i < 30; ++i) {
+        step();
+        shares.push_back((frame->localPosition().y - from) / (to - from));
+    }
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_FLOAT_EQ(shares.back(), 1);
+    const auto frames = [&](float share) {
+        return std::find_if(shares.begin(), shares.end(), [share](float s) { return s >= share; }) - shares.begin();
+    };
+    // 250 ms are 15 frames: an ease-out passes three quarters at the middle, a straight glide at frame 11.
+    EXPECT_LE(frames(0.75f), 9);
+    EXPECT_GE(frames(0.999f), 13);
+
     const auto ribbon = Handle<SceneNode>(&bar->specialOfferClick->node());
     EXPECT_FALSE(ribbon->activeSelf());
     EXPECT_EQ(bar->shopTimer->text(), GameUtils::timerText(refresh.value() - UnixTime::now()));
@@ -266,6 +288,17 @@ TEST_F(SidebarTest, TheKeysAnimationCountsAlongAndStopsWhenTheMainScreenIsLeft) 
     EXPECT_FALSE(Sidebar::Init::stillInMainScreen(some(GameScreenType::Main), matched));
     EXPECT_FALSE(Sidebar::Init::stillInMainScreen(some(GameScreenType::Shop), None));
     EXPECT_FALSE(Sidebar::Init::stillInMainScreen(None, None));
+
+    // From the screen controller, once: the pool label starts at the pool's keys, not at the spin keys.
+    const auto root = std::make_shared<LoadingScreen::Init>(open<LoadingScreen>("templates/menus/screens/loading"));
+    GameScreenController controller(root, nullptr);
+    keys.setValue(ChestKeys{1});
+    pool.setValue(ChestKeys{7});
+    controller.setPendingKeysToChestAnimation({ChestKeys{6}, ChestKeys{6}});
+    second->playPendingAddKeysAnimation(controller, RxVal<Option<GameScreenType>>::constant(some(GameScreenType::Main)),
+                                        RxVal<Option<MatchmakingState>>::constant(None));
+    EXPECT_EQ(bar->spinsCountText->text(), "7/10");
+    EXPECT_EQ(controller.maybePendingKeysToChestAnimation().value(), None);
 }
 
 } // namespace

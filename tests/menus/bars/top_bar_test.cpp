@@ -96,6 +96,18 @@ TEST_F(TopBarTest, ImportantScreensHideTheBarOrMuteTheShortcuts) {
         EXPECT_FALSE(bar->backButton->activeSelf());
         EXPECT_EQ(bar->discordPanel->activeSelf(), type == GameScreenType::Main);
     }
+    for (const auto type :
+         {GameScreenType::Settings, GameScreenType::WeaponSkillTree, GameScreenType::CharacterCustomization,
+          GameScreenType::CharacterSelection, GameScreenType::LevelRewards, GameScreenType::Leaderboards}) {
+        screen.setValue(type);
+        EXPECT_TRUE(bar->backButton->activeSelf()) << toText(type);
+        EXPECT_TRUE(bar->topBar->activeSelf()) << toText(type);
+        EXPECT_FALSE(bar->discordPanel->activeSelf()) << toText(type);
+    }
+    for (const auto type : {GameScreenType::Error, GameScreenType::Loading, GameScreenType::SetNickname}) {
+        screen.setValue(type);
+        EXPECT_FALSE(bar->topBar->activeSelf()) << toText(type);
+    }
 }
 
 TEST_F(TopBarTest, NameLevelAndBalancesShowAsTheyAre) {
@@ -106,8 +118,17 @@ TEST_F(TopBarTest, NameLevelAndBalancesShowAsTheyAre) {
     discriminator.setValue("");
     EXPECT_FALSE(bar->discriminatorBox->activeSelf());
     EXPECT_EQ(bar->discriminatorText->text(), "#");
-    EXPECT_EQ(bar->softText->text(), toText(state.value()->user()->softCurrency));
-    EXPECT_EQ(bar->doublersNumber->text(), toText(state.value()->user()->doublers));
+    // Each balance in its own label: 100 soft, -3 hard, 7 research tokens, 5 skin tokens, 1 doubler.
+    EXPECT_EQ(std::vector({bar->softText->text(), bar->hardText->text(), bar->researchTokensText->text(),
+                           bar->skinTokensText->text(), bar->doublersNumber->text()}),
+              std::vector<std::string>({"100", "-3", "7", "5", "1"}));
+    EXPECT_FALSE(bar->mobileSpacer->activeSelf()) << "a desktop build";
+    // The rank icon of the rating: 1300 is the second rank, 500 the first.
+    const auto& config = *game::GameConfigAsset::instance();
+    ASSERT_NE(config.getIconForRank(0), config.getIconForRank(1));
+    EXPECT_EQ(bar->rankIconHolder->sprite(), config.getIconForRank(1));
+    mmr.setValue(MMR{500});
+    EXPECT_EQ(bar->rankIconHolder->sprite(), config.getIconForRank(0));
     bar->setTestNickName(40.7f);
     EXPECT_EQ(bar->testNickName(), 15.0f);
 }
