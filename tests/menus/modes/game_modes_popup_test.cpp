@@ -133,6 +133,12 @@ TEST_F(GameModesPopupTest, AloneEachControlPushesItsEventOrChangesTheOwnChoice) 
         {popup->overlay, {"ScreenEvent+Back"}},
     };
     for (const auto& c : table) EXPECT_EQ(clicked(c.control), c.pushed) << c.control->name();
+    // Closed with the playground's tab open, the popup opens next on the choice without it.
+    clicked(nodeOf(popup->tabPlayground));
+    EXPECT_TRUE(popup->panelPlayground->activeSelf());
+    clicked(popup->closeButton);
+    EXPECT_FALSE(init->playgroundIsActive.value());
+    EXPECT_TRUE(popup->panelTeamModes->activeSelf());
     const auto unlock = clicked(nodeOf(popup->hv));
     ASSERT_EQ(unlock.size(), 1u);
     EXPECT_EQ(unlock[0].rfind("UnlockGameMode(mode: Harvest", 0), 0u) << unlock[0];

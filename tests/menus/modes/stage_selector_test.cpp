@@ -55,6 +55,7 @@ TEST_F(StageSelectorTest, TheArrowsStepBackToAnyStageAndForwardUpToTheCurrentOne
     press(selector->left);
     EXPECT_EQ(chosen.value(), CampaignStage{1});
     EXPECT_EQ(selector->text->text(), "STAGE\n2/12");
+    EXPECT_FLOAT_EQ(selector->leftAlphaGroup->alpha(), 1.f) << "one stage above the first";
     EXPECT_FLOAT_EQ(selector->rightAlphaGroup->alpha(), 1.f);
     // The player advances: the choice stays.
     current.setValue(CampaignStage{4});
