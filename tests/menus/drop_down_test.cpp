@@ -72,6 +72,9 @@ TEST_F(DropDownTest, AnEntryClosesTheMenuAndPushesItsEventOnce) {
 
 TEST_F(DropDownTest, TheBadgeCountsTheInboxAndQuitIsForDesktops) {
     const auto init = make(false);
+    setInbox(1);
+    EXPECT_TRUE(menu->inboxNotificationCircle->activeSelf());
+    EXPECT_EQ(menu->inboxNotificationNumber->text(), "1");
     setInbox(3);
     EXPECT_TRUE(menu->inboxNotificationCircle->activeSelf());
     EXPECT_EQ(menu->inboxNotificationNumber->text(), "3");

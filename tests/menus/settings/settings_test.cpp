@@ -56,6 +56,7 @@ TEST_F(SettingsTest, ANicknameOfBlanksLooksDimmedAndSendsNothingWhileATrimmedNam
     click(Handle<SceneNode>(&backing->claimPromoCode->click->node()));
     ASSERT_EQ(handled.size(), 2u);
     EXPECT_EQ(dynamic_cast<const ScreenEvents::ClaimPromoCode&>(*handled[1]).code.asString(), "SPRING24");
+    EXPECT_EQ(backing->claimPromoCode->inputField->text(), "") << "a claimed code leaves the field";
     EXPECT_EQ(backing->versionText->text(), "v 1.2.3");
 }
 

@@ -52,11 +52,12 @@ TEST(StatsArithmetic, EachKindOfValueTakesItsOwnMultiplier) {
     values.healingMultiplierChange = detrix::Percentage{3};
     values.armoringMultiplierChange = detrix::Percentage{0.25_fp};
     const detrix::Technologies techs{values};
-    const std::pair<DamageType, float> cases[] = {
-        {DamageType::Damage, 15}, {DamageType::Heal, 20}, {DamageType::Armor, 12.5f}};
-    for (const auto& [type, multiplied] : cases) {
+    const std::tuple<DamageType, float, std::string> cases[] = {
+        {DamageType::Damage, 15, "Damage"}, {DamageType::Heal, 20, "Heals"}, {DamageType::Armor, 12.5f, "Gives armor"}};
+    for (const auto& [type, multiplied, name] : cases) {
         const ValueWithDamageType ten{10, type};
-        EXPECT_EQ(ten.multiplyByTypeTech(techs), (ValueWithDamageType{multiplied, type})) << ten.getName();
+        EXPECT_EQ(ten.multiplyByTypeTech(techs), (ValueWithDamageType{multiplied, type})) << name;
+        EXPECT_EQ(ten.getName(), name) << "the row's title";
     }
 }
 
