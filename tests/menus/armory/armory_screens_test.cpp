@@ -65,6 +65,10 @@ TEST_F(ArmoryScreenTest, ALockedClickMarksTheDotSeenAndReportsTheLockState) {
     const auto* clicked = dynamic_cast<const ScreenEvents::ArmoryItemClicked*>(handled.front().get());
     ASSERT_NE(clicked, nullptr);
     EXPECT_TRUE(clicked->lockedState.isLocked());
+    EXPECT_TRUE(session->dotNotifications()
+                    .getNotificationSeen(DotNotifications::shortId(clicked->weaponAsset->guid.guid()))
+                    .value())
+        << "the locked tile's dot counts as seen";
     EXPECT_TRUE(init->handleBack());
     EXPECT_EQ(handledTexts().back(), "ScreenEvent+SimpleButton");
 }
@@ -134,6 +138,10 @@ TEST_F(CharacterSelectionTest, ShowsEveryCharacterAndMarksOnlyTheUnlockedSelecte
     click(Handle<SceneNode>(&cards[locked]->node()));
     ASSERT_EQ(handled.size(), 2u);
     EXPECT_TRUE(screenEventsEqual(*handled[0], *handled[1])) << "the card and its unlock button push one event";
+    EXPECT_TRUE(session->dotNotifications()
+                    .getNotificationSeen(DotNotifications::shortId(config.characters[locked].asset->guid.guid()))
+                    .value())
+        << "the locked card's dot counts as seen";
     // The character with its animation configuration.
     const auto* clicked = dynamic_cast<const ScreenEvents::CharacterClicked*>(handled[0].get());
     ASSERT_NE(clicked, nullptr);

@@ -105,6 +105,10 @@ TEST_F(CharacterPanelTest, TheLobbyStateChoosesTheTintAndTheStates) {
     EXPECT_TRUE(on("Crown")) << "the member leads";
     EXPECT_EQ(panel->characterDisplay->currentChar().get().view->animation->skeleton().color, panel->notInLobbyColor);
     EXPECT_EQ(panel->levelIndicators[0]->bar().text().text(), "Mate");
+    // A member in the lobby is drawn as the own panel is.
+    panel->set(some(data(some(CharacterPanel::PartyData{"Mate", false, true, PartyLobbyState::Ready}))), false);
+    EXPECT_TRUE(on("Ready"));
+    EXPECT_EQ(panel->characterDisplay->currentChar().get().view->animation->skeleton().color, panel->inLobbyColor);
 }
 
 } // namespace

@@ -114,10 +114,13 @@ TEST_F(PlaygroundArmoryTest, ThePlaygroundPlaysAndItsPickerChangesTheWeaponAndLe
     };
 
     // Escape while the picker is hidden asks whether to leave; the exit button only closes the question.
+    EXPECT_FALSE(picker->background->activeSelf());
     escape();
     EXPECT_TRUE(shown(root, "ExitTutorial"));
+    EXPECT_TRUE(picker->background->activeSelf()) << "the backdrop stands behind the question too";
     press(root->find("ExitTutorial/Panel/Buttons/Exit"));
     EXPECT_FALSE(shown(root, "ExitTutorial"));
+    EXPECT_FALSE(picker->background->activeSelf());
 
     // The tabs choose their sections, and Escape leaves the question alone while the picker shows.
     open();
@@ -128,6 +131,13 @@ TEST_F(PlaygroundArmoryTest, ThePlaygroundPlaysAndItsPickerChangesTheWeaponAndLe
     press(root->find("Picker/Panel/Tabs/Starting"));
     EXPECT_TRUE(shown(root, "Picker/Panel/Tabs/Starting/Selected"));
 
+    // A starting weapon's tile stands on the starters' background, a found one's on the plain one.
+    for (const auto& [weapon, starter] : {std::pair{starting[1], true}, std::pair{normal.front(), false}}) {
+        const auto tile = tileOf(*weapon)->getComponent<PlaygroundArmoryButton>();
+        EXPECT_EQ(tile->weaponBackground->sprite(),
+                  starter ? tile->weaponBackgroundStarter : tile->weaponBackgroundSimple)
+            << weapon->displayName;
+    }
     // Another starting weapon goes into the player's hands at once.
     ASSERT_EQ(player()->inventory.ranged.weapon.id, idOf(*starting.front()));
     press(tileOf(*starting[1]));
