@@ -69,6 +69,19 @@ TEST_F(SettingsTest, ALinkThatNoBrowserOpensSaysSoWithItsAddress) {
     click(Handle<SceneNode>(&backing->discord->click->node()));
     EXPECT_THAT(opened, ElementsAre("https://stravelle.example/chat"));
     EXPECT_TRUE(handled.empty()) << "an opened link needs no word";
+    // Each of the other buttons opens its own address.
+    const SettingsLinks links;
+    for (const auto& [button, url] :
+         std::vector<std::pair<Handle<SettingsButton>, std::string>>{{backing->reddit, links.reddit},
+                                                                     {backing->youtube, links.youtube},
+                                                                     {backing->instagram, links.instagram},
+                                                                     {backing->fb, links.fb},
+                                                                     {backing->termsOfUse, links.termsOfUse},
+                                                                     {backing->privacyPolicy, links.privacyPolicy}}) {
+        opened.clear();
+        click(Handle<SceneNode>(&button->click->node()));
+        EXPECT_THAT(opened, ElementsAre(url));
+    }
 
     Application::setLinkOpener({});
     const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";

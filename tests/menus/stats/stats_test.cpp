@@ -216,7 +216,9 @@ TEST_F(StatRowsTest, TheLeftColumnHasNoEmptyFootWithOrWithoutModifiers) {
     const auto heightOf = [&](const SceneNode& node) { return corners(node)[2].y - corners(node)[0].y; };
     const auto footOf = [&](const SceneNode& node) { return corners(node)[0].y - corners(*header)[0].y; };
 
-    init.show(StatsItem::Right(Resources::require<RangedWeaponDataAsset>("db/weapons/pistol")), true);
+    const auto pistol = Resources::require<RangedWeaponDataAsset>("db/weapons/pistol");
+    init.show(StatsItem::Right(pistol), true);
+    EXPECT_EQ(popup->title->text(), pistol->displayName);
     ASSERT_TRUE(popup->weaponModifierPanel->activeSelf()) << "the pistol's modifier";
     EXPECT_NEAR(footOf(*popup->weaponModifierPanel), 0, 1);
     const float picture = heightOf(*popup->onWeapon);
@@ -225,6 +227,11 @@ TEST_F(StatRowsTest, TheLeftColumnHasNoEmptyFootWithOrWithoutModifiers) {
     ASSERT_FALSE(popup->weaponModifierPanel->activeSelf()) << "no modifier";
     EXPECT_LT(footOf(popup->subTitle->node()), heightOf(*header) * 0.1f);
     EXPECT_GT(heightOf(*popup->onWeapon), picture + heightOf(*popup->weaponModifierPanel) * 0.9f);
+
+    // A grenade bounces off walls keeping 55% of its speed, and says so.
+    init.show(StatsItem::Right(Resources::require<RangedWeaponDataAsset>("db/weapons/grenade_launcher")), true);
+    EXPECT_THAT(popup->activeModifierText->text(),
+                ::testing::HasSubstr("Projectiles can bounce off the environment and keep 55% of their speed"));
 }
 
 // The technologies' gain or loss is a line that starts or ends where the base value's fill ends, not at the bar's left.
