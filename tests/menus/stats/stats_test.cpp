@@ -107,6 +107,16 @@ TEST_F(StatRowsTest, ABlackHoleShowsItsDamagePerSecondAsItStands) {
     EXPECT_FALSE(found->showBar);
 }
 
+// The pistol's shot as its data has it: a range of 20 and a bullet's size of 0.2, shown as 2.
+TEST_F(StatRowsTest, APistolsRowsShowItsShotsRangeAndSize) {
+    const auto rows = rowsOf(StatsItem::Right(Resources::require<RangedWeaponDataAsset>("db/weapons/pistol")));
+    for (const auto& [title, value] : {std::pair{"Max range", 20.f}, std::pair{"Projectile size", 2.f}}) {
+        const auto found = std::ranges::find(rows, std::string(title), &StatRow::title);
+        ASSERT_NE(found, rows.end()) << toText(titles(rows));
+        EXPECT_NEAR(found->baseValue, value, 0.01f) << title << ", in fixed point";
+    }
+}
+
 TEST_F(StatRowsTest, CharacterRowsStartAtZeroAndOnlyTheFirstSixHaveBars) {
     const auto rows = rowsOf(StatsItem::Left(session->gameConfig()->charactersData.characters.front()));
     ASSERT_GE(rows.size(), 8u);
