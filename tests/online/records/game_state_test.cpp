@@ -207,6 +207,26 @@ TEST_F(GameStateTest, TheInboxKeepsTheNewestFirst) {
     EXPECT_EQ(inbox.list().size(), 2u);
 }
 
+TEST_F(GameStateTest, TheUserRecordTakesEachFieldFromItsOwnKeyAndTheRatingFromTheReader) {
+    const auto user = fixtureState()->user();
+    const std::pair<const char*, std::int64_t> fields[] = {
+        {"softCurrency", user->softCurrency},
+        {"hardCurrency", user->hardCurrency},
+        {"availableAdSpins", user->availableAdSpins},
+        {"skinTokens", user->skinTokens},
+        {"researchTokens", user->researchTokens},
+        {"nextOffersRefresh", user->nextOffersRefresh.secondsSinceEpoch},
+        {"dailyQuestRefresh", user->dailyQuestRefresh.secondsSinceEpoch},
+        {"doublers", user->doublers},
+        {"expandedStorageLevel", user->expandedStorageLevel.level},
+        {"campaignStage", user->campaignStage.s},
+        {"mmr", user->mmr.mmr},
+    };
+    const std::int64_t sent[] = {100, -3, 2, 5, 7, 0, 1'700'003'600, 1, 1, 2, 1300};
+    for (std::size_t i = 0; i < std::size(fields); ++i) EXPECT_EQ(fields[i].second, sent[i]) << fields[i].first;
+    EXPECT_EQ(user->claimedRewards.size(), 2u);
+}
+
 TEST_F(GameStateTest, ChestKeysAccrueRoundingHalvesToEven) {
     struct Case {
         std::uint32_t pool;
