@@ -8,9 +8,11 @@
 #include "progression/metagame/economy/same8.h"
 #include "progression/metagame/economy/shop_offers.h"
 #include "progression/metagame/economy/special_offer.h"
+#include "progression/metagame/game_settings.h"
 #include "progression/metagame/ids.h"
 #include "progression/metagame/tutorials.h"
 #include "progression/support/parsed.h"
+#include "toolkit/prefs/pref_val_storage.h"
 #include "toolkit/support/toolkit_test.h"
 
 namespace game {
@@ -195,6 +197,45 @@ TEST_F(Economy, AFlagCountsEachHolderOnce) {
     EXPECT_TRUE(waiting.activated().value());
     second.setValue(false);
     EXPECT_FALSE(waiting.activated().value());
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// A first start: every setting at its default, each kept under its own key.
+TEST_F(Economy, GameSettingsStartAtTheirDefaultsUnderTheirKeys) {
+    GameSettings& settings = GameSettings::instance();
+    const std::tuple<PrefVal<bool>*, const char*, bool> flags[] = {
+        {&settings.vibrateOnMovementStart, "GameSettings:vibrateOnTurn", true},
+        {&settings.vibrateOnLeftStickJump, "GameSettings:vibrateOnLeftStickJump", true},
+        {&settings.vibrateOnRightStickReturn, "GameSettings:vibrateOnRightStickReturn", true},
+        {&settings.joystickFollowsThumb, "GameSettings:joystickFollowsThumb", true},
+        {&settings._60fps, "GameSettings:60fps", false},
+        {&settings.limitMouseAim, "GameSettings:limitMouseAim", false},
+        {&settings.useHdParticles, "GameSettings:useHdParticles", true},
+        {&settings.sustainedPerformanceMode, "GameSettings:sustainedPerformanceMode", false},
+    };
+    for (const auto& [flag, key, byDefault] : flags) {
+        EXPECT_EQ(flag->value(), byDefault) << key;
+        flag->setValue(!byDefault);
+        EXPECT_EQ(PrefValStorage::player().boolean(key, byDefault).value(), !byDefault) << key;
+    }
+    const std::tuple<PrefVal<float>*, const char*, float> levels[] = {
+        {&settings.soundLevel, "GameSettings:soundLevel", 1.f},
+        {&settings.musicLevel, "GameSettings:musicLevel", 1.f},
+        {&settings.inGameInterfaceScale, "GameSettings:inGameInterfaceScale", 0.75f},
+    };
+    for (const auto& [level, key, byDefault] : levels) {
+        EXPECT_EQ(level->value(), byDefault) << key;
+        level->setValue(0.5f);
+        EXPECT_EQ(PrefValStorage::player().flt(key, byDefault).value(), 0.5f) << key;
+    }
+    EXPECT_EQ(settings.resolutionFactorIndexOverride.value(), 0u);
+    settings.resolutionFactorIndexOverride.setValue(2);
+    EXPECT_EQ(PrefValStorage::player().uinteger("GameSettings:resolutionFactorIndex", 0).value(), 2u);
 }
 
 } // namespace
