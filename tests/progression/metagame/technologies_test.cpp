@@ -89,6 +89,10 @@ TEST(Technology, DescribesItsNumber) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(tech(text).description({"%1 more %{shot|shots}"}), expected);
     EXPECT_EQ(tech("HomingEffect true").editorNumberText(), "True");
     EXPECT_EQ(tech("MaxHealth 20").withAddedNumberValues(tech("MaxHealth 30")).editorNumberText(), "50");
+    // A sum shows numbers only: its variant is the first.
+    EXPECT_EQ(
+        tech("RangedWeaponProjectile B").withAddedNumberValues(tech("RangedWeaponProjectile C")).editorNumberText(),
+        "A");
 }
 
 TEST(Technology, RefusesAValueOfTheWrongKind) {
