@@ -116,6 +116,11 @@ TEST_F(GameStateTest, TheFirstSlotOfARowIsInEffectUnlessAnotherIsActive) {
     const auto third = fixtureState();
     third->unlockTechnology(slots.slot3, true);
     EXPECT_EQ(third->technologyStateIncludingDefaultTechs(slots, slots.slot1, single), Unlocked);
+    // An unlocked first slot is the row's default, never counted among the unlocked ones.
+    third->unlockTechnology(slots.slot1, false);
+    data::Technologies one;
+    one.levels = {slots};
+    EXPECT_EQ(third->technologiesUnlockedFor(one), TechNo{1});
 
     // A copy of the first slot is not the row's first slot.
     const TechnologySlot copy = slots.slot1;
