@@ -53,6 +53,15 @@ TEST_F(Economy, LevelRewardsAreReadByType) {
         parsed(LevelReward::parser(), R"({"level": 3, "id": -2, "reward": {"type": "Doublers", "amount": 2}})");
     EXPECT_EQ(toText(reward), "LevelReward(level: Level(3), id: -2, reward: Doublers(amount: 2))");
     EXPECT_THAT(parseError(LevelRewardType::parser(), R"({"type": "Chest"})"), HasSubstr("unknown value"));
+    for (const char* type : {"SoftCurrency", "ResearchTokens", "SkinTokens", "HardCurrency", "Doublers"}) {
+        EXPECT_EQ(toText(parsed(LevelRewardType::parser(), format(R"({{"type": "{0}", "amount": 4}})", type))),
+                  format("{0}(amount: 4)", type));
+    }
+    for (const char* type : {"Character", "StarterWeapon"}) {
+        EXPECT_THAT(toText(parsed(LevelRewardType::parser(),
+                                  format(R"({{"type": "{0}", "id": "0a000000-0000-0000-0000-000000000001"}})", type))),
+                    testing::StartsWith(format("{0}(", type)));
+    }
 
     const auto& tokens = ResearchTokensPerLevelUp::parser();
     EXPECT_EQ(parsed(tokens, R"({"multiplier": "1.5", "addition": 2})").calculate(3), 6u);
