@@ -193,6 +193,16 @@ TEST_F(Economy, EachModesTutorialHasItsOwnFlagAndName) {
 }
 
 TEST_F(Economy, IdentitiesHaveTheServersForms) {
+    // The phones are the two mobile stores; the desktop builds stand alone.
+    const std::tuple<ClientPlatform, const char*, bool> platforms[] = {{ClientPlatform::googlePlay, "googlePlay", true},
+                                                                       {ClientPlatform::ios, "iOS", true},
+                                                                       {ClientPlatform::steam, "steam", false},
+                                                                       {ClientPlatform::devel, "devel", false}};
+    for (const auto& [platform, text, mobile] : platforms) {
+        EXPECT_EQ(platform.asString(), text);
+        EXPECT_EQ(platform.isMobile(), mobile) << text;
+        EXPECT_EQ(platform.isStandalone(), !mobile) << text;
+    }
     EXPECT_EQ(parsed(UserId::parser(), guid).discriminator(), "BIAA");
     EXPECT_THAT(ClientMeta("aé😀").bytes(), ElementsAre('a', '?', '?', '?'));
     EXPECT_EQ(ClientMeta(std::string(1500, 'x')).meta().size(), 1024u);
