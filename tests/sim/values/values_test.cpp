@@ -298,5 +298,18 @@ TEST(Draw2, AnArrowIsAShaftAndTwoBarbs) {
     EXPECT_THAT(ends, ElementsAre(FPVector2(1, 0), FPVector2(base, 0.1_fp), FPVector2(base, -0.1_fp)));
 }
 
+TEST(Draw2, ARectangleMarksItsCentreAndCornersAndGoesRoundItsEdges) {
+    std::vector<FPVector2> circles;
+    std::vector<std::pair<FPVector2, FPVector2>> lines;
+    Draw2::Init([&](const Draw2::DebugLine& line) { lines.emplace_back(line.start, line.end); },
+                [&](const Draw2::DebugCircle& circle) { circles.push_back(circle.position); });
+    Draw2::RectangleEdges({5, 5}, 1, 0, UColor::rgb(0, 0, 0));
+    Draw2::Init({}, {});
+    const FPVector2 bottomLeft(4, 4), bottomRight(6, 4), topLeft(4, 6), topRight(6, 6);
+    EXPECT_THAT(circles, ElementsAre(FPVector2(5, 5), bottomLeft, bottomRight, topLeft, topRight));
+    EXPECT_THAT(lines, ElementsAre(std::pair(bottomLeft, bottomRight), std::pair(bottomRight, topRight),
+                                   std::pair(topRight, topLeft), std::pair(topLeft, bottomLeft)));
+}
+
 } // namespace
 } // namespace detrix
