@@ -135,6 +135,7 @@ struct Recorded final : IFacebookAppEvents, IKestrumAnalytics, IFirebaseEvents {
     std::vector<FirebaseAnalyticsParams::Parameter> firebaseParameters;
     std::string userId;
     AnalyticsResult answer = AnalyticsResult::Ok;
+    bool firebaseFails = false;
 
     void logAppEvent(std::string_view name, Option<float> valueToSum, const GameAnalyticsDict& parameters) override {
         EXPECT_TRUE(valueToSum.isNone());
@@ -146,6 +147,7 @@ struct Recorded final : IFacebookAppEvents, IKestrumAnalytics, IFirebaseEvents {
         return answer;
     }
     void logEvent(std::string_view name, std::span<const FirebaseAnalyticsParams::Parameter> parameters) override {
+        if (firebaseFails) throw std::runtime_error("offline");
         firebase.emplace_back(name);
         firebaseParameters.assign(parameters.begin(), parameters.end());
     }
@@ -233,6 +235,12 @@ TEST_F(Sinks, TheSocialNetworkGetsWhatWaitedInOrderAndFailuresStayInTheirStep) {
     EXPECT_THAT(errors[0], HasSubstr("to facebook"));
     EXPECT_THAT(errors[1], HasSubstr("to kestrum"));
     EXPECT_EQ(recorded->firebaseParameters.size(), 2u);
+
+    recorded->firebaseFails = true;
+    EXPECT_NO_THROW(sink.logEvent(E::Retention{4}));
+    EXPECT_THAT(log.takeErrors(), ElementsAre(HasSubstr("Error while logging Retention(day: 4) to firebase")));
+    EXPECT_EQ(recorded->facebook.back(), "retention {day: 4}");
+    EXPECT_EQ(recorded->kestrum.back(), "retention {day: 4}");
 }
 
 TEST_F(Sinks, TheSilentSinkOnlyLogsAtDebug) {
@@ -244,6 +252,11 @@ TEST_F(Sinks, TheSilentSinkOnlyLogsAtDebug) {
     sink.logEvent(E::Retention{3});
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_THAT(log.lines()[0], HasSubstr("NoOpGameAnalytics logEvent(Retention(day: 3))"));
+    sink.logEventToFb(E::Retention{4});
+    sink.setUserId({QGuid(1, 2)});
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_THAT(log.lines()[1], HasSubstr("NoOpGameAnalytics logEventToFb(Retention(day: 4))"));
+    EXPECT_THAT(log.lines()[2], HasSubstr(format("NoOpGameAnalytics setUserId({0})", UserId{QGuid(1, 2)})));
 }
 
 } // namespace
