@@ -1,7 +1,9 @@
 // What a logged-in session derives from its state: the menus' figures, the tutorial gates and the dots.
 #include <gmock/gmock.h>
 
+#include "game/analytics/game_analytics.h"
 #include "game/binding/conversions.h"
+#include "game/entry/game_init.h"
 #include "online/session/session_fixture.h"
 #include "platform/engine/system/application.h"
 
@@ -163,6 +165,75 @@ TEST_F(LoggedInSessionTest, DisposingStopsThePumpAndEndsTheFriendService) {
     EXPECT_TRUE(s->friendService()->isDisposed());
     for (int frame = 0; frame < 5; ++frame) step();
     EXPECT_EQ(s->actionQueue().pendingCount(), 1u) << "a disposed session posts nothing";
+}
+
+/// A session whose process sends its analytics to the engine's service, here a list of event texts.
+class SessionAnalyticsTest : public SessionFixture {
+protected:
+    struct Sent final : analytics_services::IKestrumAnalytics {
+        std::vector<std::string> events;
+        void setUserId(std::string_view) override {}
+        analytics_services::AnalyticsResult customEvent(std::string_view name,
+                                                        const GameAnalyticsDict& parameters) override {
+            events.push_back(format("{0} {1}", name, parameters));
+            return analytics_services::AnalyticsResult::Ok;
+        }
+    };
+
+    void TearDown() override {
+        s.reset();
+        session.reset();
+        SessionFixture::TearDown();
+    }
+
+    /// Before the session: it logs to the sink of the process's first start-up.
+    static std::shared_ptr<Sent> withSink() {
+        auto sent = std::make_shared<Sent>();
+        GameInit::analyticsServices().kestrum = sent;
+        GameInit::instance(true, true);
+        return sent;
+    }
+
+    std::vector<std::string> taken() { return std::exchange(sent->events, {}); }
+
+    std::shared_ptr<Sent> sent = withSink();
+    std::unique_ptr<Session> session = makeSession();
+    LoggedInSessionPtr s = loggedIn(*session);
+};
+
+TEST_F(SessionAnalyticsTest, LevelsScoresAndTheFirstWeaponChangeAreReportedOnce) {
+    EXPECT_THAT(taken(), testing::Contains(format("logged_in {{user_id: {0}}}", s->userId().asString())));
+
+    const UpgradableGuid rook = GameConfigAsset::instance()->charactersData.characters.at(0)->guid;
+    s->editState([&](GameState& state) {
+        UpgradableState character = state.upgradableState(rook);
+        character.xp = XP{5000};
+        state.updateUpgradableState(character);
+    });
+    const std::int32_t level = static_cast<std::int32_t>(s->playerLevel.value().oneBased());
+    ASSERT_GE(level, 3);
+    std::vector<std::string> levels;
+    for (std::int32_t mark = 2; mark <= level; ++mark)
+        levels.push_back(format("player_level_reached_v2 {{level: {0}}}", mark));
+    EXPECT_EQ(taken(), levels);
+    EXPECT_EQ(s->prefVal().integer("counter:level", 0).value(), level);
+
+    s->maxScoreReached->setValueIfBigger(49);
+    EXPECT_THAT(taken(), testing::IsEmpty());
+    s->maxScoreReached->setValueIfBigger(100);
+    EXPECT_THAT(taken(),
+                testing::ElementsAre("score_reached_first_time {score: 50}", "score_reached_first_time {score: 100}"));
+
+    s->logDefaultWeaponChanged();
+    s->logDefaultWeaponChanged();
+    EXPECT_THAT(taken(), testing::ElementsAre("starter_weapon_changed {}"));
+
+    ConcreteShopOffer offer;
+    offer.value = WeaponOffer{};
+    s->logShopOfferBought(offer);
+    s->logShopOfferBought(offer);
+    EXPECT_THAT(taken(), testing::ElementsAre("shop_offer_bought {count: 1, type: weapon}",
+                                              "shop_offer_bought {count: 2, type: weapon}"));
 }
 
 } // namespace
