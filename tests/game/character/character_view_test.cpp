@@ -2,6 +2,7 @@
 
 #include "core/math/color_exts.h"
 #include "game/character/animations/character_animator.h"
+#include "game/character/appearance.h"
 #include "game/character/objective_indicator.h"
 #include "game/character/plates.h"
 #include "game/components/items/weapon_item.h"
@@ -88,6 +89,46 @@ TEST_F(CharacterViewTest, FollowsItsCharacterThroughEachModeWithMarkers) {
         const auto position = f().GetCharacter(hero.entityRef())->transform2D.position;
         EXPECT_NEAR(view().centerPosition().x, position.x.asFloat(), 2) << toText(mode);
         EXPECT_NEAR(view().centerPosition().y, position.y.asFloat(), 2) << toText(mode);
+    }
+}
+
+// The first rule that holds decides: frozen over dead, dead over hanging, hanging over the zip line, the zip line over
+// a slide, and on the ground the way it moves.
+TEST_F(CharacterViewTest, TheAnimationStateIsTheFirstThatHolds) {
+    start();
+    using State = CharacterAnimationsBinding::State;
+    struct Case {
+        const char* what;
+        void (*set)(Character&);
+        MovementType movement;
+        State state;
+    };
+    const Case cases[] = {
+        {"frozen and dead",
+         [](Character& c) { c.coldEffectData.iceCubeHealth = FP(1), c.spawnState = SpawnState::Dead; },
+         MovementType::Still, State::Frozen},
+        {"dead on a ledge", [](Character& c) { c.spawnState = SpawnState::Dead, c.ledgeState = LedgeState::Left; },
+         MovementType::Still, State::Dead},
+        {"on a ledge and a line", [](Character& c) { c.ledgeState = LedgeState::Left, c.zipLineId = 1; },
+         MovementType::Still, State::Hanging},
+        {"on a line and sliding", [](Character& c) { c.zipLineId = 1, c.wallSlideState = WallSlideState::SlidingDown; },
+         MovementType::Left, State::ZipLine},
+        {"sliding on the ground",
+         [](Character& c) { c.wallSlideState = WallSlideState::SlidingDown, c.jumpState = JumpState::Grounded; },
+         MovementType::Left, State::WallSlide},
+        {"running", [](Character& c) { c.jumpState = JumpState::Grounded; }, MovementType::Right, State::Run},
+        {"turning on the spot", [](Character& c) { c.jumpState = JumpState::Grounded; }, MovementType::FaceLeft,
+         State::Idle},
+    };
+    for (const auto& c : cases) {
+        Character character = hero;
+        character.spawnState = SpawnState::Alive;
+        character.coldEffectData.iceCubeHealth = FP(0);
+        character.ledgeState = LedgeState::None;
+        character.zipLineId = 0;
+        character.wallSlideState = WallSlideState::None;
+        c.set(character);
+        EXPECT_EQ((Appearance{*binding, f(), character}.animationState(c.movement)), c.state) << c.what;
     }
 }
 
