@@ -3,6 +3,7 @@
 #include "game/character/character_view.h"
 #include "game/components/effects/in_game_effects.h"
 #include "game/components/effects/kill_effects.h"
+#include "game/components/effects/scene_effects.h"
 #include "game/input/controls/tutorial_controls.h"
 #include "game/match/camera/camera_zones.h"
 #include "game/match/controller/game_controller.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/physics/collider_2d.h"
 #include "platform/engine/render/components/camera.h"
+#include "platform/engine/render/components/sprite_renderer.h"
 #include "progression/data/assets/ability_assets.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "sim/data/assets.h"
@@ -161,6 +163,22 @@ TEST_F(EffectsTest, ASnapshotZoneIsFeltFromItsEdgeInwards) {
     for (const auto& [at, strength] :
          {std::pair{Vector2(4, 2), 0.f}, {Vector2(6, 0), 0}, {Vector2(4, 1), 2 / 3.f}, {Vector2(-3, 0.5f), 1}}) {
         EXPECT_NEAR(capsule->calcStrength(at), strength, 1e-4f) << toText(at);
+    }
+}
+
+// From (1, 1) to (2, 2) at speed 1: half way at 0, the far end at a quarter turn, the near end at three quarters.
+TEST_F(EffectsTest, ASinusoidSwingsBetweenItsEnds) {
+    const auto node = spawn(
+        "{QelSinusoidScale: {from: [1, 1], to: [2, 2]}, QelSinusoidColor: {from: ffffff00, spriteRenderer: Sprite}, "
+        "children: {Sprite: {SpriteRenderer: {}}}}");
+    const auto scale = node->getComponent<QelSinusoidScale>();
+    const auto color = node->getComponent<QelSinusoidColor>();
+    constexpr float pi = 3.14159265f;
+    for (const auto& [time, share] : {std::pair{0.f, 0.5f}, {pi / 2, 1.f}, {3 * pi / 2, 0.f}}) {
+        scale->apply(time);
+        color->apply(time);
+        EXPECT_LT((node->transform().localScale() - Vector3(1 + share, 1 + share, 1)).magnitude(), 1e-5f) << time;
+        EXPECT_NEAR(color->spriteRenderer->color.a, share, 1e-5f) << time;
     }
 }
 
