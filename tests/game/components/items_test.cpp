@@ -1,6 +1,10 @@
 #include "game/components/items/item_spawner.h"
 #include "game/components/items/weapon_item.h"
+#include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
+#include "platform/engine/audio/audio_source.h"
+#include "progression/data/assets/weapon_data_asset.h"
+#include "sim/data/assets/debugging_settings.h"
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
 #include "sim/systems/detrix_game.h"
@@ -62,6 +66,29 @@ TEST_F(ItemsTest, AWeaponShowsItsUsageObjectsUntilTheLastUseHasAged) {
     EXPECT_FALSE(flash->activeSelf());
     EXPECT_THROW(weapon->playWarmUpEffects(static_cast<RangedWeaponItem::WarmUpEffectsAction>(9)),
                  ArgumentOutOfRangeException);
+}
+
+// Each action of a ranged weapon makes its own sound.
+TEST_F(ItemsTest, EachActionOfARangedWeaponMakesItsOwnSound) {
+    SoundSystem::create(RxVal<>::a(some(Viewport{ViewportDeployment{}})), {});
+    const auto weapon = instantiate(
+        KestrumDB::findByPath("db/weapons/rocket_launcher").as<RangedWeaponDataAsset>()->weaponTemplate.get());
+    using Action = RangedWeaponItem::WeaponAction;
+    for (const auto& [action, sound] : {std::pair{Action::Shoot, weapon->soundShoot},
+                                        {Action::Reload, weapon->soundReload},
+                                        {Action::EmptyClip, weapon->soundEmptyClip}}) {
+        SCOPED_TRACE(toText(action));
+        const auto& clips = sound.as<GameplaySoundSimple>()->clips;
+        const auto heard = [&] {
+            const auto sources = findObjectsOfType<AudioSource>();
+            return std::count_if(sources.begin(), sources.end(), [&](const auto& source) {
+                return source->isPlaying() && std::ranges::find(clips, source->clip) != clips.end();
+            });
+        };
+        const auto before = heard();
+        weapon->action(action, 0);
+        EXPECT_EQ(heard(), before + 1);
+    }
 }
 
 } // namespace
