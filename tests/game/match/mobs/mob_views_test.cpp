@@ -171,5 +171,12 @@ TEST_F(MobViewsTest, DamageFromSomethingOtherThanAPlayerShowsNoNumber) {
     EXPECT_GT(controller.viewOf(ref)->hitCooldown(), Time::time()) << "the mob still shows the hit";
 }
 
+// A map turret looks hostile until it knows who watches it.
+TEST_F(MobViewsTest, AMapTurretLooksHostileUntilItKnowsItsViewer) {
+    const auto turret = spawn("extends: templates/world/turret");
+    EXPECT_TRUE(turret->find("Arm/Hostile")->activeSelf());
+    EXPECT_FALSE(turret->find("Arm/Friendly")->activeSelf());
+}
+
 } // namespace
 } // namespace game
