@@ -1,5 +1,7 @@
 #include "game/character/character_view.h"
 
+#include <set>
+
 #include "core/math/color_exts.h"
 #include "game/character/animations/character_animator.h"
 #include "game/character/appearance.h"
@@ -130,6 +132,24 @@ TEST_F(CharacterViewTest, TheAnimationStateIsTheFirstThatHolds) {
         c.set(character);
         EXPECT_EQ((Appearance{*binding, f(), character}.animationState(c.movement)), c.state) << c.what;
     }
+}
+
+TEST_F(CharacterViewTest, ACharacterFacingLeftIsShownMirrored) {
+    start();
+    play(2);
+    for (const bool right : {true, false, true}) {
+        hero.isFacingRight = right;
+        showAlive();
+        EXPECT_EQ(binding->transformToScale->localScale().x, right ? 1 : -1) << (right ? "right" : "left");
+    }
+}
+
+// Team deathmatch counts no score of a character's own: its badge stays hidden.
+TEST_F(CharacterViewTest, WithoutAScoreTheBadgeIsHidden) {
+    start();
+    play(2);
+    showAlive();
+    EXPECT_FALSE(binding->score->activeSelf());
 }
 
 TEST_F(CharacterViewTest, EveryCharacterCanShowEveryEventAndItsAbility) {
@@ -588,6 +608,23 @@ TEST_F(CharacterViewTest, BarsShowOverhealAndAPartlyFilledBullet) {
     EXPECT_TRUE(binding->bulletContainer->getComponentsInChildren<UIAmmoBullet>().empty());
 }
 
+// The own health bar is steady from half on, pulses toward the middle colour below half and toward the low colour
+// below 30%.
+TEST_F(CharacterViewTest, TheOwnHealthBarPulsesBelowHalfAndMoreBelowThirtyPercent) {
+    start();
+    step();
+    for (const auto& [hp, pulses] : {std::pair{60, false}, {45, true}, {30, true}, {20, true}}) {
+        std::set<std::tuple<float, float, float>> seen;
+        for (int frame = 0; frame < 12; ++frame) {
+            binding->updateBars({hp, 100}, {0, 100}, CharacterBars::Relation::You);
+            const Color c = binding->hpFill->color();
+            seen.insert({std::round(c.r * 100), std::round(c.g * 100), std::round(c.b * 100)});
+            step(1, 0.017f);
+        }
+        EXPECT_EQ(seen.size() > 1, pulses) << hp;
+    }
+}
+
 TEST_F(CharacterViewTest, TheArmourBarUnfoldsWithArmourAndFoldsAwayWithout) {
     start();
     const auto armor = binding->armor;
@@ -621,6 +658,12 @@ TEST_F(CharacterViewTest, AHitTintsTheCharacterForItsCooldown) {
     step(1, hit.cooldown.seconds() + 0.01f);
     show(hero);
     EXPECT_EQ(weapon->renderer->color, before);
+    // A death's tint goes over a hit's.
+    view().damage(true);
+    hero.spawnState = SpawnState::Dead;
+    hero.diedInFrame = f().NumberGame();
+    show(hero);
+    EXPECT_NE(ColorExts::withAlpha(body().skeleton().color, 1), ColorExts::withAlpha(hit.color, 1));
 }
 
 TEST_F(CharacterViewTest, DamageOverTimeGetsFeedbackOncePerTimeout) {
