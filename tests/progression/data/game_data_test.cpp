@@ -4,6 +4,7 @@
 #include "progression/data/assets/ability_assets.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/assets/map_asset.h"
+#include "progression/data/assets/weapon_data_asset.h"
 #include "progression/data/database/wrapper_factory.h"
 #include "progression/data/game_tips.h"
 #include "progression/data/names.h"
@@ -103,6 +104,27 @@ TEST_F(GameData, TheConfigurationFallsBackForUnknownChestsAndRanks) {
 
     config->resolutionFactors = {1, 0.75f, 0.75f};
     EXPECT_THAT(config->onObjectValidate(), ElementsAre("Needs to be sorted max -> min"));
+}
+
+// Nothing while the meter is empty, then from the start colour to the end colour as the meter fills, and no further.
+TEST_F(GameData, AColdTintRunsFromItsStartColourToItsEndColour) {
+    const GameConfigSections::CharactersData::ColdEffectTintColors tint{Color::blue, Color::white};
+    EffectsData::ColdData cold;
+    cold.maxMeter = FP(10);
+    EXPECT_TRUE(tint.calculateColor(FP(0), cold).isNone());
+    EXPECT_EQ(tint.calculateColor(FP(5), cold).get(), Color::lerp(Color::blue, Color::white, 0.5f));
+    EXPECT_EQ(tint.calculateColor(FP(10), cold).get(), Color::white);
+    EXPECT_EQ(tint.calculateColor(FP(20), cold).get(), Color::white);
+}
+
+TEST_F(GameData, EachWeaponEventHasItsOwnSound) {
+    const WeaponSounds sounds;
+    const std::pair<WeaponEventType, const Deferred<GameplaySound>*> events[] = {
+        {WeaponEventType::Discarded, &sounds.discard},
+        {WeaponEventType::OutOfAmmo, &sounds.outOfAmmo},
+        {WeaponEventType::PickedUp, &sounds.pickedUp},
+        {WeaponEventType::AmmoCollected, &sounds.ammoCollected}};
+    for (const auto& [type, sound] : events) EXPECT_EQ(&sounds.getSound(type), sound) << toText(type);
 }
 
 TEST_F(GameData, QuestsReadAsEnglish) {
