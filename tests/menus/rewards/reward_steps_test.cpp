@@ -2,6 +2,7 @@
 #include "menus/rewards/match_reward_screen.h"
 #include "menus/rewards/reward_screen_preview.h"
 #include "platform/engine/content/resources.h"
+#include "platform/engine/loop/time.h"
 #include "progression/data/database/kestrum_db.h"
 #include "toolkit/async/async.h"
 
@@ -307,6 +308,42 @@ TEST_F(RewardStepsTest, TheScoreCountsItsKeysUpToThePoolAndDoublesThemAtTheEnd) 
         // The showing ends the step, as the reward screen does, while the step still lives.
         showing.Dispose();
     }
+}
+
+// A character's tokens, then a weapon's: each item shows with its bar at its starting count when its tokens begin
+// to fly, the flight runs at normal speed, and the token's amount shows the whole count again once they have landed.
+TEST_F(RewardStepsTest, TokensShowEachItemFromItsStartingCountAndFlyAtNormalSpeed) {
+    const auto entry = RewardScreenSamples::data("tokens").either.rightOrThrow().datas[0];
+    const std::vector<TokensStep::UpgradableTokenItem> items(entry.upgradables.begin(), entry.upgradables.end());
+    ASSERT_EQ(items.size(), 2u);
+    ASSERT_TRUE(items[0].upgradable.isLeft() && items[1].upgradable.isRight());
+    const auto backing = find<TokensStep>("Steps/Tokens");
+    TokensStep::Init tokens(backing, items, sequence);
+    const auto icon = find<Image>("Steps/Tokens/Content/Token/Content/Item/Mask/Icon");
+    const auto weaponImage = find<Image>("Steps/Tokens/Content/Item/Weapon");
+    Time::setTimeScale(2);
+    const auto started = ASync::StartFrameRoutine(tokens.updateFrameRoutine());
+    std::vector<std::string> labelsAtFlight, amountsAfter;
+    std::vector<float> scalesAtFlight;
+    bool flying = false, weaponShown = false;
+    for (int frame = 0; frame < 60 * 60 && !started->finished(); ++frame) {
+        step();
+        const bool nowFlying = icon->node().activeInHierarchy() && icon->material() == tokens.disintegrateMaterial;
+        if (nowFlying && !flying) {
+            labelsAtFlight.push_back(text("Steps/Tokens/Content/Bar/Progress"));
+            scalesAtFlight.push_back(Time::timeScale());
+        }
+        if (!nowFlying && flying) amountsAfter.push_back(text("Steps/Tokens/Content/Token/Content/Amount"));
+        flying = nowFlying;
+        if (weaponImage->node().activeInHierarchy())
+            weaponShown = weaponImage->sprite() == items[1].upgradable.unsafeGetRight()->inventorySprite;
+    }
+    Time::setTimeScale(1);
+    ASSERT_TRUE(started->finished());
+    EXPECT_EQ(labelsAtFlight, (std::vector<std::string>{"14/30", "3"}));
+    EXPECT_EQ(scalesAtFlight, (std::vector<float>{1, 1}));
+    EXPECT_EQ(amountsAfter, (std::vector<std::string>{"12", "7"}));
+    EXPECT_TRUE(weaponShown) << "the weapon's picture";
 }
 
 TEST_F(RewardStepsTest, TheRankCountsWithinItsRangeForAsLongAsItsSpeedAllows) {
