@@ -121,6 +121,35 @@ TEST_F(RewardStepsTest, CurrenciesEnterInTheirOrderAndTheCountersEndOnTheSum) {
     EXPECT_EQ(counters.hard->text(), "107");
     EXPECT_EQ(counters.doublers->text(), "4");
     EXPECT_FALSE(root->find("Steps/Currencies/Content/Row/Soft")->activeSelf());
+
+    // All five, each to its own counter, counted at normal speed after a sped-up entry.
+    CurrencyStep::Init all(
+        find<CurrencyStep>("Steps/Currencies"), some(CurrencyStep::TokenItem{5, 10}),
+        some(CurrencyStep::TokenItem{6, 20}), some(CurrencyStep::TokenItem{7, 30}),
+        some(CurrencyStep::TokenItem{8, 40}), some(CurrencyStep::TokenItem{9, 50}), sequence,
+        {counters.doublers, counters.soft, counters.hard, counters.researchTokens, counters.skinTokens, particles.soft,
+         particles.hard, particles.doublers, particles.skinTokens, particles.researchTokens});
+    Time::setTimeScale(2);
+    const auto started = ASync::StartFrameRoutine(all.updateFrameRoutine());
+    Option<float> scaleAtFirstLanding;
+    for (int frame = 0; frame < 60 * 30 && !started->finished(); ++frame) {
+        RewardStepsTest::step();
+        if (!scaleAtFirstLanding && counters.soft->text() != "10") scaleAtFirstLanding = some(Time::timeScale());
+    }
+    Time::setTimeScale(1);
+    ASSERT_TRUE(started->finished());
+    EXPECT_EQ(scaleAtFirstLanding, some(1.f));
+    EXPECT_EQ((std::vector<std::string>{counters.soft->text(), counters.hard->text(), counters.doublers->text(),
+                                        counters.researchTokens->text(), counters.skinTokens->text()}),
+              (std::vector<std::string>{"15", "26", "37", "48", "59"}));
+}
+
+TEST_F(RewardStepsTest, AChestStepNamesItsChestForItsCount) {
+    const auto chest = game::GameConfigAsset::instance()->chests.chest("gold").get();
+    ASSERT_NE(chest.displayName(3), chest.displayName(1));
+    ChestsStep::Init step(find<ChestsStep>("Steps/Chest"), {chest, 3}, sequence);
+    EXPECT_EQ(find<ChestsStep>("Steps/Chest")->title->text(), chest.displayName(3));
+    EXPECT_EQ(find<ChestsStep>("Steps/Chest")->image->sprite(), chest.sprite);
 }
 
 TEST_F(RewardStepsTest, ACurrencysPlateLeavesWithItsPictureAndNoSlotIsLeftEmpty) {
