@@ -59,6 +59,14 @@ TEST_F(RewardStepsTest, AnItemsTextsFollowItsTokensOutAndIn) {
     unowned.particleArrived(Percentage(1));
     unowned.setTotalCount();
     EXPECT_EQ(owned->text(), "50");
+    // The tokens fly with the item's own picture, and once in, the item hovers.
+    const auto backing = find<SingleItemWithTextStep>("Steps/Currencies/Content/Row/Hard");
+    EXPECT_EQ(unowned.particleInit.spriteOverride, some(backing->image->sprite()));
+    unowned.start();
+    ASSERT_TRUE(run(unowned.playItemInAnimation()));
+    const auto player = backing->itemInOut.timelinePlayer;
+    EXPECT_EQ(player->asset, backing->itemHoverAnimation);
+    EXPECT_TRUE(player->isPlaying());
 }
 
 TEST_F(RewardStepsTest, AnItemWithABarShowsTheDoublerOnlyWhereTheDoubledHalfFits) {
