@@ -142,7 +142,13 @@ TEST_F(SpinWheelScreenTest, ASpinLandsOnTheResultAndADoubledRewardIsCountedTwice
     EXPECT_FALSE(screen->collectFirstHint->activeSelf()) << "gone with the buttons";
     EXPECT_FALSE(screen->confirmX2Button->activeSelf());
     shown->rewardDoubled();
-    runUntil([&] { return done.isSome(); });
+    // The overlay shows the doubled amount before its tokens fly.
+    bool doubledShown = false;
+    runUntil([&] {
+        doubledShown = doubledShown || screen->overlayRewardCount->text() == "300";
+        return done.isSome();
+    });
+    EXPECT_TRUE(doubledShown);
     ASSERT_EQ(done, some(true));
     EXPECT_EQ(root()->find("Owned/Soft/Amount")->getComponent<Text>()->text(), "400") << "100 owned and 150 twice";
     runUntil([&] { return !shown->isSpinning().value(); });
