@@ -118,6 +118,16 @@ TEST_F(ShopTest, ScrollToPushesItsSubjectOnTheNextFrame) {
     // The gold tab lights up once its section reached the top.
     EXPECT_TRUE(root->find("Body/Tabs/Gold/Selected")->activeSelf());
     EXPECT_FALSE(root->find("Body/Tabs/Offers/Selected")->activeSelf());
+
+    // Each subject takes the list to its own tab.
+    for (const auto& [subject, tab] : {std::pair{screen->toResearchTokens, "Vials"},
+                                       {screen->toSkinTokens, "Shirts"},
+                                       {screen->toDoublers, "Boosters"},
+                                       {screen->toOffers, "Offers"}}) {
+        screen->scrollTo(subject);
+        step(40);
+        EXPECT_TRUE(root->find(format("Body/Tabs/{0}/Selected", tab))->activeSelf()) << tab;
+    }
 }
 
 TEST_F(ShopTest, TheOffersTabGoesToTheSpecialOfferOnlyWhileOneIsShown) {
