@@ -15,9 +15,15 @@ using testing::ElementsAre;
 class RecordingAnalytics final : public IGameAnalytics {
 public:
     void setUserId(const UserId&) override {}
-    void logEvent(const GameEvent& event) override { events.push_back(toText(event)); }
+    void logEvent(const GameEvent& event) override {
+        events.push_back(toText(event));
+        if (agent) agentPlaying.push_back(agent->playing());
+    }
     void logEventToFb(const GameEvent&) override {}
     std::vector<std::string> events;
+    /// Whether `agent` showed a video as each event came.
+    const FakeAdsAgent* agent = nullptr;
+    std::vector<bool> agentPlaying;
 };
 
 std::string adEvent(std::string stage, std::string placement) {
@@ -94,8 +100,10 @@ TEST_F(RewardedAdsTest, FurtherLoginsKeepTheInstance) {
 
 TEST_F(RewardedAdsTest, AShowCompletesOnCloseWithItsEvents) {
     const auto ads = IronSourceFactory::init(alice, analytics);
+    analytics.agent = agent.get();
     const auto shown = ads->showRewardedVideo("SpinWheel");
     EXPECT_THAT(analytics.events, ElementsAre(adEvent("started", "SpinWheel")));
+    EXPECT_THAT(analytics.agentPlaying, ElementsAre(false)) << "started before the service is asked to show";
     EXPECT_TRUE(agent->playing());
     EXPECT_FALSE(shown.isCompleted());
 
