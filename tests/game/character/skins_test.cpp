@@ -143,7 +143,7 @@ CharacterDisplay: {characterParent: ., spawnAnimation: {particles: ., showCharac
 TEST_F(SkinsTest, AnItemInFocusFitsTheIconAndTheRestIsTinted) {
     const auto display = spawn(R"(
 Canvas:
-SkinItemDisplay: {skeletonGraphic: Figure, c1: red}
+SkinItemDisplay: {skeletonGraphic: Figure, c1: red, c2: blue}
 children:
   Figure: {size: [0, 0], SkeletonGraphic: {}}
 )")
@@ -152,11 +152,51 @@ children:
     display->setSkin(*body, item("backpack wings"), body->defaultItems());
     EXPECT_EQ(slot(graphic, "backpack").color, Color::white);
     EXPECT_EQ(slot(graphic, "torso").color, Color::red);
+    EXPECT_EQ(slot(graphic, "torso").darkColor, Color::blue);
+    EXPECT_TRUE(graphic.tintBlack);
     const float scale = graphic.transform().localScale().x;
     EXPECT_GE(graphic.rectTransform().anchoredPosition().x + graphic.meshBounds().x * scale, -50.01f);
+    // The item fills the icon along one side and stays inside it along the other.
+    const Rect bounds = graphic.meshBounds();
+    EXPECT_LE(bounds.width * scale, 100.01f);
+    EXPECT_LE(bounds.height * scale, 100.01f);
+    EXPECT_NEAR(std::max(bounds.width, bounds.height) * scale, 100, 0.01f);
+
+    const auto legs = std::find_if(body->items.begin(), body->items.end(),
+                                   [](const SkinItem& each) { return each.type == SkinItemType::Legs; });
+    ASSERT_NE(legs, body->items.end());
+    display->setSkin(*body, legs->guid, body->defaultItems());
+    EXPECT_EQ(graphic.startingAnimation, body->skinItemLegs);
 
     display->setSkin(*body, item("hands boxing"), body->defaultItems());
     EXPECT_EQ(slot(graphic, "torso").attachment, nullptr);
+}
+
+TEST_F(SkinsTest, AFullSkinIsFramedBareAndShowsTheHighlightedItemsInFocus) {
+    const auto display = spawn(R"(
+Canvas:
+SkinItemDisplay: {skeletonGraphic: Figure, c1: red, c2: blue}
+children:
+  Figure: {size: [0, 0], SkeletonGraphic: {}}
+)")
+                             ->getComponent<SkinItemDisplay>();
+    auto& graphic = *display->skeletonGraphic;
+    body->useFaceAnimForSnapshot = true;
+    const auto current = body->qGuidsToItems(body->defaultItems());
+    const auto wings = body->qGuidsToItems(std::vector{item("backpack wings")});
+    display->setSkinFull(*body, current, wings);
+    EXPECT_FALSE(graphic.tintBlack);
+    EXPECT_NE(slot(graphic, "backpack").attachment, nullptr);
+    EXPECT_EQ(slot(graphic, "backpack").color, Color::white);
+    EXPECT_EQ(slot(graphic, "torso").color, Color::red);
+    EXPECT_EQ(slot(graphic, "torso").darkColor, Color::blue);
+    EXPECT_TRUE(graphic.state().current(1)) << "the face held for the snapshot";
+    const float framed = graphic.transform().localScale().x;
+    EXPECT_NE(framed, 1);
+
+    display->setSkinFull(*body, current, {});
+    EXPECT_EQ(slot(graphic, "torso").color, Color::white) << "nothing in focus, nothing tinted";
+    EXPECT_FLOAT_EQ(graphic.transform().localScale().x, framed) << "framed alike whatever is worn";
 }
 
 } // namespace
