@@ -206,6 +206,8 @@ TEST_F(GameConfigTest, GameModesOpenWithTheirTutorials) {
                     .a()
                     .setEquals(std::vector{TeamGameMode::TeamDeathmatch, TeamGameMode::BombingRun}));
     EXPECT_EQ(progress.gameModeTutorials.find(TeamGameMode::Payload)->unlocksAt, Level(3));
+    EXPECT_EQ(progress.intro.map.asString(), "5f000000-0000-4000-8000-000000000001");
+    EXPECT_EQ(progress.startingGameModeTutorial.map.asString(), "5f000000-0000-4000-8000-000000000002");
 }
 
 TEST_F(GameConfigTest, ShopSlotsAndItems) {
