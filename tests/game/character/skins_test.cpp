@@ -170,6 +170,11 @@ children:
 
     display->setSkin(*body, item("hands boxing"), body->defaultItems());
     EXPECT_EQ(slot(graphic, "torso").attachment, nullptr);
+
+    display->setSkin(*body, QGuid(1, 2), body->defaultItems());
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("could not find item 00000000-0000-0001-0000-000000000002 on "
+                                                    "character ")));
+    EXPECT_EQ(graphic.meshBounds().width, 0) << "left cleared";
 }
 
 TEST_F(SkinsTest, AFullSkinIsFramedBareAndShowsTheHighlightedItemsInFocus) {
