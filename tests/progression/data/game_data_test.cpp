@@ -127,6 +127,18 @@ TEST_F(GameData, EachWeaponEventHasItsOwnSound) {
     for (const auto& [type, sound] : events) EXPECT_EQ(&sounds.getSound(type), sound) << toText(type);
 }
 
+// Only the starting weapons that the player has unlocked are offered, the first of them first.
+TEST_F(GameData, OnlyUnlockedStartingWeaponsAreOffered) {
+    const auto& weapons = GameConfigAsset::instance()->weapons;
+    ASSERT_EQ(weapons.startingWeapons.size(), 2u);
+    const UpgradableGuid second = weapons.startingWeapons[1]->guid;
+    const auto isUnlocked = [&](const UpgradableGuid& guid) { return guid == second; };
+    const auto unlocked = weapons.unlockedStartingWeapons(isUnlocked);
+    ASSERT_EQ(unlocked.size(), 1u);
+    EXPECT_EQ(unlocked[0], weapons.startingWeapons[1]);
+    EXPECT_EQ(weapons.firstUnlockedStartingWeapon(isUnlocked), weapons.startingWeapons[1]->link());
+}
+
 TEST_F(GameData, QuestsReadAsEnglish) {
     using namespace ConcreteDailyQuestType;
     const auto config = GameConfigAsset::instance();
