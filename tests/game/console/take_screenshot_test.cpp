@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "game/support/game_test.h"
 #include "platform/engine/input/input.h"
@@ -81,6 +82,25 @@ TEST_F(TakeScreenshotTest, ASeriesPausesTheGameIgnoresARepeatAndSharesItsNumber)
     }
     EXPECT_FALSE(fs::exists(shot("2208x1242_2.png")));
     EXPECT_EQ(tool->startNumber, 1);
+}
+
+TEST_F(TakeScreenshotTest, BothShortcutsInOneFrameTakeAShotAndAPortraitSeries) {
+    tool->portrait = true;
+    InputFeed::key(KeyCode::LeftControl, true);
+    InputFeed::key(KeyCode::X, true);
+    InputFeed::key(KeyCode::C, true);
+    step();
+    InputFeed::key(KeyCode::X, false);
+    InputFeed::key(KeyCode::C, false);
+    InputFeed::key(KeyCode::LeftControl, false);
+    EXPECT_TRUE(tool->seriesRunning());
+    for (int frame = 0; frame < 20 && tool->seriesRunning(); ++frame) step();
+    runFrames(3);
+    // The single shot took a number first, so the series shares the next one.
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(root_ + "/Screenshots")) names.insert(entry.path().filename());
+    EXPECT_THAT(names, testing::UnorderedElementsAre("1242x2208_2.png", "1242x2688_2.png", "2048x2732_2.png",
+                                                     testing::EndsWith("_1.png")));
 }
 
 TEST_F(TakeScreenshotTest, ASeriesStoppedHalfwayGivesTheTimeBack) {
