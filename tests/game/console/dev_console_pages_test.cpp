@@ -3,6 +3,7 @@
 #include "game/console/take_screenshot.h"
 #include "game/devtools/render_optimization_test.h"
 #include "game/match/session/session_config.h"
+#include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
 #include "game/utils/dev_switches.h"
 #include "platform/engine/render/components/sprite_renderer.h"
@@ -139,6 +140,12 @@ TEST_F(RenderingTestPageTest, OnlyTheFirstInstanceRegistersAndTogglesTouchWhatIs
     press("Rendering Test", "Toggle Ease clear of controls");
     EXPECT_FALSE(RenderingSwitches::easeClearOfControls().value());
     RenderingSwitches::easeClearOfControls().setValue(true);
+
+    ASSERT_TRUE(SoundSystem::enabled);
+    press("Rendering Test", "Toggle Sound System");
+    EXPECT_FALSE(SoundSystem::enabled);
+    press("Rendering Test", "Toggle Sound System");
+    EXPECT_TRUE(SoundSystem::enabled);
 }
 
 TEST_F(RenderingTestPageTest, RunSimulationWithoutARunnerFailsAndChangesNothing) {
