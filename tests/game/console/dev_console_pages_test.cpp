@@ -3,6 +3,7 @@
 #include "game/console/take_screenshot.h"
 #include "game/devtools/render_optimization_test.h"
 #include "game/match/session/session_config.h"
+#include "game/match/world/team_components.h"
 #include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
 #include "game/utils/dev_switches.h"
@@ -140,6 +141,14 @@ TEST_F(RenderingTestPageTest, OnlyTheFirstInstanceRegistersAndTogglesTouchWhatIs
     press("Rendering Test", "Toggle Ease clear of controls");
     EXPECT_FALSE(RenderingSwitches::easeClearOfControls().value());
     RenderingSwitches::easeClearOfControls().setValue(true);
+
+    const auto event = SceneNode::create("Modes")->addComponent<GameModeCodeEvent>();
+    const auto background = SceneNode::create("Background");
+    event->backgroundVisuals.push_back(background);
+    press("Rendering Test", "Disable Backgrounds");
+    EXPECT_FALSE(background->activeSelf());
+    press("Rendering Test", "Enable Backgrounds");
+    EXPECT_TRUE(background->activeSelf());
 
     ASSERT_TRUE(SoundSystem::enabled);
     press("Rendering Test", "Toggle Sound System");
