@@ -182,6 +182,14 @@ TEST_F(EffectsTest, ASinusoidSwingsBetweenItsEnds) {
     }
 }
 
+TEST_F(EffectsTest, ABundleIsHeardWhereItPlays) {
+    components::Effects bundle;
+    bundle.sound = Resources::require<GameplaySoundSimple>("sounds/character/zap");
+    bundle.play(FP(0), {1, 1});
+    const auto sources = findObjectsOfType<AudioSource>();
+    EXPECT_EQ(std::count_if(sources.begin(), sources.end(), [](const auto& s) { return s->isPlaying(); }), 1);
+}
+
 class MovingParticlesTest : public EffectsTest {
 protected:
     MovingParticles& souls() const {
