@@ -28,6 +28,17 @@ protected:
         return *std::find_if(slots.begin(), slots.end(), [&](const Slot& each) { return each.name == name; });
     }
 
+    /// A skin item display that tints the parts out of focus red, with a blue dark colour.
+    Handle<SkinItemDisplay> itemDisplay() {
+        return spawn(R"(
+Canvas:
+SkinItemDisplay: {skeletonGraphic: Figure, c1: red, c2: blue}
+children:
+  Figure: {size: [0, 0], SkeletonGraphic: {}}
+)")
+            ->getComponent<SkinItemDisplay>();
+    }
+
     Handle<CharacterAnimationsBinding> body = instantiate(character("marlo")->animationsBindingTemplate.get());
 };
 
@@ -141,13 +152,7 @@ CharacterDisplay: {characterParent: ., spawnAnimation: {particles: ., showCharac
 }
 
 TEST_F(SkinsTest, AnItemInFocusFitsTheIconAndTheRestIsTinted) {
-    const auto display = spawn(R"(
-Canvas:
-SkinItemDisplay: {skeletonGraphic: Figure, c1: red, c2: blue}
-children:
-  Figure: {size: [0, 0], SkeletonGraphic: {}}
-)")
-                             ->getComponent<SkinItemDisplay>();
+    const auto display = itemDisplay();
     auto& graphic = *display->skeletonGraphic;
     display->setSkin(*body, item("backpack wings"), body->defaultItems());
     EXPECT_EQ(slot(graphic, "backpack").color, Color::white);
@@ -178,13 +183,7 @@ children:
 }
 
 TEST_F(SkinsTest, AFullSkinIsFramedBareAndShowsTheHighlightedItemsInFocus) {
-    const auto display = spawn(R"(
-Canvas:
-SkinItemDisplay: {skeletonGraphic: Figure, c1: red, c2: blue}
-children:
-  Figure: {size: [0, 0], SkeletonGraphic: {}}
-)")
-                             ->getComponent<SkinItemDisplay>();
+    const auto display = itemDisplay();
     auto& graphic = *display->skeletonGraphic;
     body->useFaceAnimForSnapshot = true;
     const auto current = body->qGuidsToItems(body->defaultItems());

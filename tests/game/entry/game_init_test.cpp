@@ -6,6 +6,7 @@
 #include "game/sounds/continuous_sound_player.h"
 #include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
+#include "game/support/sent_analytics.h"
 #include "platform/engine/audio/audio_source.h"
 #include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
@@ -62,20 +63,9 @@ TEST(AnalyticsCounter, AFailedReportIsMadeAgainAtTheNextRise) {
 
 class StartUp : public GameTest {
 protected:
-    /// The engine's analytics, as event texts.
-    struct Events final : analytics_services::IKestrumAnalytics {
-        std::vector<std::string> sent;
-        void setUserId(std::string_view) override {}
-        analytics_services::AnalyticsResult customEvent(std::string_view name,
-                                                        const GameAnalyticsDict& parameters) override {
-            sent.push_back(format("{0} {1}", name, parameters));
-            return analytics_services::AnalyticsResult::Ok;
-        }
-    };
+    StartUp() { GameInit::analyticsServices().kestrum = sent; }
 
-    StartUp() { GameInit::analyticsServices().kestrum = events; }
-
-    std::shared_ptr<Events> events = std::make_shared<Events>();
+    std::shared_ptr<SentAnalytics> sent = std::make_shared<SentAnalytics>();
 };
 
 TEST_F(StartUp, TheFirstSessionWithAnalyticsIsCountedAndReported) {
@@ -86,7 +76,7 @@ TEST_F(StartUp, TheFirstSessionWithAnalyticsIsCountedAndReported) {
     GameInit& init = GameInit::instance(true, true);
     EXPECT_EQ(init.sessionNumber(), 1);
     EXPECT_TRUE(init.isFirstSession());
-    EXPECT_THAT(events->sent, ElementsAre("session_started {session_number: 1}", "development_build {}"));
+    EXPECT_THAT(sent->events, ElementsAre("session_started {session_number: 1}", "development_build {}"));
     EXPECT_EQ(Application::flags().targetFrameRate, 30);
     EXPECT_EQ(Screen::settings().vSyncCount, 0);
     GameSettings::instance()._60fps.setValue(true);
@@ -107,16 +97,16 @@ TEST_F(StartUp, TheConsoleMakesItFirstWithoutAnalytics) {
     EXPECT_TRUE(dynamic_cast<NoOpGameAnalytics*>(init.analytics().get()));
     GameSettings::instance()._60fps.setValue(false);
     EXPECT_EQ(Application::flags().targetFrameRate, rate);
-    EXPECT_THAT(events->sent, IsEmpty());
+    EXPECT_THAT(sent->events, IsEmpty());
 }
 
 TEST_F(StartUp, PlayedTimeIsReportedAtEachMarkAcrossSessions) {
     PrefValStorage::player().integer("counter:totalSeconds", 0).setValue(590);
     GameInit::instance(false, true);
-    events->sent.clear();
+    sent->events.clear();
 
     step(60, 1);
-    EXPECT_THAT(events->sent, ElementsAre("played_time {minutes: 10}"));
+    EXPECT_THAT(sent->events, ElementsAre("played_time {minutes: 10}"));
     EXPECT_EQ(PrefValStorage::player().integer("counter:totalSeconds", 0).value(), 650);
 
     std::vector<std::int32_t> reported;

@@ -4,6 +4,7 @@
 #include "game/analytics/game_analytics.h"
 #include "game/binding/conversions.h"
 #include "game/entry/game_init.h"
+#include "game/support/sent_analytics.h"
 #include "online/session/session_fixture.h"
 #include "platform/engine/system/application.h"
 
@@ -170,16 +171,6 @@ TEST_F(LoggedInSessionTest, DisposingStopsThePumpAndEndsTheFriendService) {
 /// A session whose process sends its analytics to the engine's service, here a list of event texts.
 class SessionAnalyticsTest : public SessionFixture {
 protected:
-    struct Sent final : analytics_services::IKestrumAnalytics {
-        std::vector<std::string> events;
-        void setUserId(std::string_view) override {}
-        analytics_services::AnalyticsResult customEvent(std::string_view name,
-                                                        const GameAnalyticsDict& parameters) override {
-            events.push_back(format("{0} {1}", name, parameters));
-            return analytics_services::AnalyticsResult::Ok;
-        }
-    };
-
     void TearDown() override {
         s.reset();
         session.reset();
@@ -187,8 +178,8 @@ protected:
     }
 
     /// Before the session: it logs to the sink of the process's first start-up.
-    static std::shared_ptr<Sent> withSink() {
-        auto sent = std::make_shared<Sent>();
+    static std::shared_ptr<game::SentAnalytics> withSink() {
+        auto sent = std::make_shared<game::SentAnalytics>();
         GameInit::analyticsServices().kestrum = sent;
         GameInit::instance(true, true);
         return sent;
@@ -196,7 +187,7 @@ protected:
 
     std::vector<std::string> taken() { return std::exchange(sent->events, {}); }
 
-    std::shared_ptr<Sent> sent = withSink();
+    std::shared_ptr<game::SentAnalytics> sent = withSink();
     std::unique_ptr<Session> session = makeSession();
     LoggedInSessionPtr s = loggedIn(*session);
 };
