@@ -252,6 +252,9 @@ TEST(AbilityData, ANewAbilityHoldsItsDefaults) {
     const CharacterAbilityGhost ghost;
     EXPECT_EQ(ghost.goInsideRateSpeedup, Duration(180));
     EXPECT_EQ(ghost.invincibilityAfterBodyLeave, Duration(60));
+    EXPECT_TRUE(ghost.teamItemsBehaviour.dropBomb);
+    EXPECT_TRUE(ghost.teamItemsBehaviour.dropFlag);
+    EXPECT_TRUE(ghost.teamItemsBehaviour.dropCoins);
     const CharacterAbilityFireLizard lizard;
     EXPECT_EQ(lizard.heal, 5);
     EXPECT_EQ(lizard.damage, 15);
@@ -314,6 +317,7 @@ TEST(DerivedValues, RoundAsTheRulesExpect) {
         read<MovingPlatformData>("{speed: 8, deltaPosition: [0, 3], deltaRotation: -1}").unitSpeedPerFrame(0.5_fp),
         0.5_fp);
     EXPECT_EQ(read<AnchorableBodyData>("{mass: 10, shape: {type: Box, extents: [1, 2]}}").inertia(), 5);
+    EXPECT_EQ(read<AnchorableBodyData>("{mass: 10, shape: {type: Circle, radius: 3}}").inertia(), 90);
     EXPECT_EQ(read<Deployment>("{x1: 0, x2: 8, y: 1, total: 4}").dropshipPosition(1, false), FPVector2(6, 1));
     EXPECT_EQ(read<Deployment>("{allowAt: 10, deployment: 5}").forceAt(), Duration(15));
 

@@ -37,6 +37,7 @@ protected:
             dash: {type: CharacterAbilityDash, Settings: {_meleeWeapon: blade}}
             hero: {type: CharacterData, Settings: {meleeWeapon: fist, ability: dash}}
             sentry: {type: GameBodyReference, Settings: {maybeTurret: {}}}
+            medkit: {type: ItemTypeDataHealth}
         )");
         assets.get<MapExtraData>("extras").turrets.emplace_back();
         assets.install();
@@ -128,6 +129,37 @@ TEST_F(DataOnFrames, EffectsSwitchTheirOwnBitAndRefuseIndicesOutsideTheFrame) {
                     testing::Property(&ArgumentOutOfRangeException::what, testing::StrEq("unknown value")))));
     EXPECT_THROW(read<SpawnPointEffect>("[32, Enable]").activate(*frame), IndexOutOfRangeException);
     EXPECT_THROW(read<MovingPlatformEffect>("[ToEnd, 50]").activate(*frame), IndexOutOfRangeException);
+}
+
+// A platform effect adds the request that it names to those already made, on the last platform slot as on any.
+TEST_F(DataOnFrames, APlatformEffectAddsOnlyTheRequestItNames) {
+    struct Case {
+        const char* effect;
+        bool toStartBefore, toEndBefore, toStart, toEnd;
+    };
+    const Case cases[] = {
+        {"[ToStart, 49]", false, false, true, false}, {"[ToStart, 49]", false, true, true, true},
+        {"[ToEnd, 49]", false, false, false, true},   {"[ToEnd, 49]", true, false, true, true},
+        {"[ToAny, 49]", false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.effect << " after " << c.toStartBefore << c.toEndBefore);
+        MovingPlatform& platform = frame->Entities().movingPlatforms[49];
+        platform.triggeredToStart = c.toStartBefore;
+        platform.triggeredToEnd = c.toEndBefore;
+        read<MovingPlatformEffect>(c.effect).activate(*frame);
+        EXPECT_EQ(platform.triggeredToStart, c.toStart);
+        EXPECT_EQ(platform.triggeredToEnd, c.toEnd);
+    }
+}
+
+TEST_F(DataOnFrames, AnItemSpawnerEffectGivesItsSpawnerTheItemAndOneWithoutAnItemDoesNothing) {
+    const ItemSpawnerState& spawner = frame->Global().itemSpawnerState[3];
+    read<ItemSpawnerEffect>("[3, ~]").activate(*frame);
+    EXPECT_EQ(spawner.spawnItemOverride.asset(), nullptr);
+    read<ItemSpawnerEffect>("[3, medkit]").activate(*frame);
+    EXPECT_EQ(spawner.spawnItemOverride.asset(), &assets.get<ItemTypeData>("medkit"));
+    EXPECT_EQ(frame->Global().itemSpawnerState[2].spawnItemOverride.asset(), nullptr);
 }
 
 TEST_F(DataOnFrames, ABodyIsRequestedOnlyWhileEnoughSlotsAreFree) {

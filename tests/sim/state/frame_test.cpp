@@ -159,6 +159,17 @@ struct Counter : SystemBase, ISignalEndOfFrame {
     void EndOfFrame(Frame&) override { ++signalled; }
 };
 
+// A system serves one game: its index is its bit in that game's frames, so a second game may not renumber it.
+TEST_F(FrameTest, ASystemKeepsTheIndexThatItsFirstGameGaveIt) {
+    addSystem<Waker>();
+    const Counter& counter = addSystem<Counter>();
+    FrameContext other;
+    other.addSystem(context->systems.back());
+    EXPECT_EQ(counter.RuntimeIndex(), 1);
+    EXPECT_THAT(log.errors(), ElementsAre(HasSubstr("Can't change systems runtime index after game has started")));
+    log.clear();
+}
+
 TEST_F(FrameTest, OnlyTheEnabledReceiversOfASignalHearItInEachWordOfTheEnabledSet) {
     std::vector<Counter*> counters;
     for (int i = 0; i < 70; ++i) counters.push_back(&addSystem<Counter>());

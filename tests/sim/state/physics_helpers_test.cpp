@@ -11,6 +11,8 @@ const DynamicShape box = DynamicShape::createBox({2, 1});
 TEST(ShapeHelpers, NormalsPickTheNearestEdge) {
     EXPECT_EQ(DynamicShapeExts::normal(box, {2, 0}), FPVector2::right);
     EXPECT_EQ(DynamicShapeExts::normal(box, {2, 1}), FPVector2::up);
+    // Of two edges equally near, the earlier one: left before bottom.
+    EXPECT_EQ(DynamicShapeExts::normal(box, {-2, -1}), FPVector2::left);
     EXPECT_EQ(DynamicShapeExts::normal(box, {{10, 0}, FP::piOver2}, {10, 2}), FPVector2::up);
     EXPECT_THROW(DynamicShapeExts::normal(DynamicShape(), {}), ArgumentOutOfRangeException);
 
@@ -26,6 +28,8 @@ TEST(ShapeHelpers, ExitsAndClosestPoints) {
     EXPECT_EQ(DynamicShapeExts::raycastExit(box, at, {10, 0}, {10, -4}), some(FPVector2(10, -1)));
     EXPECT_TRUE(DynamicShapeExts::raycastExit(box, at, {10, 0}, {11, 0}).isNone());
     EXPECT_EQ(DynamicShapeExts::closestPoint(box, {1, 0.5_fp}), FPVector2(1, 1));
+    // Equally near the bottom and the top edge: the bottom one comes first.
+    EXPECT_EQ(DynamicShapeExts::closestPoint(box, {0, 0}), FPVector2(0, -1));
     EXPECT_EQ(DynamicShapeExts::closestPoint(DynamicShape::createCircle(2), {0, 5}), FPVector2(0, 2));
 }
 

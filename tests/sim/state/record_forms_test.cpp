@@ -71,6 +71,20 @@ TEST(RecordStream, PlainFieldsComeBeforeNestedOnes) {
     expectStream(mob, {{1, 1},   {2, 32},  {3, 32},  {4, 32},  {5, 32},  {6, 32}, fp(7),   fp(8),    fp(9),
                        fp(10),   {11, 8},  {12, 16}, {13, 16}, {1, 1},   fp(15),  fp(16),  {17, 32}, {2, 32},
                        {14, 32}, {18, 32}, {2, 32},  {19, 32}, {18, 16}, {0, 16}, {2, 32}, {19, 32}, {0, 1}});
+    const ProjectileFields shot{.percentageTravelled = 1,
+                                .range = 2,
+                                .velocity = {3, 4},
+                                .chainData = {.chainsBounced = 8, .lastChainHitEntityRef = {9, 10, EntityTypes::Mob}},
+                                .frameSpawned = 5,
+                                .id = 6,
+                                .timesBounced = 7};
+    expectStream(shot, {fp(1), fp(2), fp(3), fp(4), {5, 32}, {6, 32}, {7, 8}, {8, 32}, {9, 32}, {10, 32}, {9, 32}});
+    const MovingPlatformFields platform{.unitPosition = 1,
+                                        .frozenUntilFrame = 5,
+                                        .idx = 6,
+                                        .state = MovingPlatformState::MovingBackwards,
+                                        .triggeredToStart = true};
+    expectStream(platform, {fp(1), {2, 32}, {1, 1}, {0, 1}, {5, 32}, {6, 16}});
 }
 
 TEST(RecordStream, AUnionWritesEveryView) {
@@ -86,6 +100,28 @@ TEST(RecordUnion, APlaceAndAnEntityNeverCompareEqualThoughTheirBytesMatch) {
     ASSERT_EQ(std::memcmp(&entity.union_, &place.union_, sizeof place.union_), 0);
     EXPECT_FALSE(entity == place);
     EXPECT_TRUE(entity == BotMovementTarget(mob));
+}
+
+TEST(RecordUnion, AMapColliderPlatformAndAnEntityPlatformNeverCompareEqual) {
+    const OneWayPlatformIds collider = OneWayPlatformIds::staticCollider(5);
+    const OneWayPlatformIds entity = OneWayPlatformIds::dynamicEntity({5, 0, EntityTypes::MovingPlatform});
+    EXPECT_TRUE(collider == OneWayPlatformIds::staticCollider(5));
+    EXPECT_FALSE(collider == OneWayPlatformIds::staticCollider(6));
+    EXPECT_FALSE(collider == entity);
+    EXPECT_FALSE(entity == collider);
+    EXPECT_TRUE(entity == OneWayPlatformIds::dynamicEntity({5, 0, EntityTypes::MovingPlatform}));
+}
+
+TEST(ConquestOutpostRecord, ProgressLeansTowardsTheTeamCapturingItAndReadsTheSameForBoth) {
+    const std::tuple<FP, bool, bool, FP> cases[] = {
+        {-0.5_fp, true, false, 0.5_fp}, {0, false, false, 0}, {0.5_fp, false, true, 0.5_fp}, {-1, true, false, 1}};
+    for (const auto& [progress, byA, byB, normalized] : cases) {
+        SCOPED_TRACE(progress.asDouble());
+        const ConquestOutpostState outpost{.progress = progress};
+        EXPECT_EQ(outpost.progressByTeam(Team::A), byA);
+        EXPECT_EQ(outpost.progressByTeam(Team::B), byB);
+        EXPECT_EQ(outpost.normalizedProgress(), normalized);
+    }
 }
 
 TEST(RecordStream, Widths) {

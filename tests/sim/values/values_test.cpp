@@ -298,6 +298,25 @@ TEST(Draw2, AnArrowIsAShaftAndTwoBarbs) {
     EXPECT_THAT(ends, ElementsAre(FPVector2(1, 0), FPVector2(base, 0.1_fp), FPVector2(base, -0.1_fp)));
 }
 
+TEST(Draw2, EachShapeCarriesItsColourDurationAndRadius) {
+    std::vector<std::tuple<UColor, float>> lines;
+    std::vector<std::tuple<FP, UColor, float>> circles;
+    Draw2::Init(
+        [&](const Draw2::DebugLine& line) { lines.emplace_back(line.color, line.duration); },
+        [&](const Draw2::DebugCircle& circle) { circles.emplace_back(circle.radius, circle.color, circle.duration); });
+    Draw2::Line({}, {1, 0}, Colors::red, 2.5f);
+    Draw2::Line({}, {1, 0});
+    Draw2::Circle({}, 7, Colors::red, 1.5f);
+    Draw2::RectangleEdges({}, 1, 0, Colors::red);
+    Draw2::Init({}, {});
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], std::tuple(Colors::red, 2.5f));
+    EXPECT_EQ(lines[1], std::tuple(Colors::cyan, 0.0f));
+    ASSERT_EQ(circles.size(), 6u);
+    EXPECT_EQ(circles[0], std::tuple(FP(7), Colors::red, 1.5f));
+    EXPECT_EQ(circles[1], std::tuple(0.1_fp, Colors::red, 0.0f));
+}
+
 TEST(Draw2, ARectangleMarksItsCentreAndCornersAndGoesRoundItsEdges) {
     std::vector<FPVector2> circles;
     std::vector<std::pair<FPVector2, FPVector2>> lines;
