@@ -176,5 +176,82 @@ TEST(InMsgTest, KindsReadTheirData) {
     EXPECT_EQ(handled, "chat Kit");
 }
 
+TEST(InMsgTest, EachKindTakesEveryFieldFromItsOwnKey) {
+    // Every id a different one, so that a field read from a neighbour's key shows.
+    const auto g = [](int n) {
+        return QGuid::fromStringAllocatingThrowing(format("3c000000-0000-4000-8000-00000000000{0}", n));
+    };
+    const auto gs = [&](int n) { return g(n).asString(); };
+    const std::string u(userA);
+    const std::string party = format(
+        R"({{"gameModes": {{"type": "deathmatch"}}, "openParty": true, "matchmakingSettings": {{"pvpMode": true}},
+            "users": [{0}, {1}]}})",
+        format(R"({{"userId": "{0}", "name": "Ann", "level": 1, "lobbyState": "ready", "character": "{1}",
+                   "startingWeapon": "{2}", "skinParts": []}})",
+               u, gs(1), gs(2)),
+        format(R"({{"userId": "{0}", "name": "Bo", "level": 2, "lobbyState": "inGame", "character": "{1}",
+                   "startingWeapon": "{2}", "skinParts": ["{3}"]}})",
+               gs(7), gs(3), gs(4), gs(5)));
+    const PartyState state = Config::parseJson(party).rightOrThrow().eitherAs(PartyState::parser()).rightOrThrow();
+    const UserId other{g(7)};
+    using R = InMsg::JoinPartyFailedReason;
+    const std::tuple<std::string_view, std::string, IInMsg> table[] = {
+        {"unfriended", format(R"({{"userId": "{0}"}})", u), InMsg::Unfriended{userId()}},
+        {"nick-changed", format(R"({{"userId": "{0}", "nick": "Kit"}})", u), InMsg::NickChanged{userId(), "Kit"}},
+        {"character-changed",
+         format(R"({{"userId": "{0}", "character": "{1}", "startingWeapon": "{2}", "skinParts": ["{3}", "{4}"]}})", u,
+                gs(1), gs(2), gs(3), gs(4)),
+         InMsg::CharacterChanged{userId(), UpgradableGuid(g(1)), UpgradableGuid(g(2)), {g(3), g(4)}}},
+        {"user-level-changed", format(R"({{"userId": "{0}", "level": 7}})", u),
+         InMsg::UserLevelChanged{userId(), Level(7)}},
+        {"user-mmr-changed", format(R"({{"userId": "{0}", "mmr": -12}})", u),
+         InMsg::UserMmrChanged{userId(), MMR{-12}}},
+        {"party-user-level-changed", format(R"({{"userId": "{0}", "level": 8}})", u),
+         InMsg::PartyUserLevelChanged{userId(), Level(8)}},
+        {"starting-weapon-changed", format(R"({{"userId": "{0}", "weapon": "{1}"}})", u, gs(2)),
+         InMsg::StartingWeaponChanged{userId(), UpgradableGuid(g(2))}},
+        {"skin-part-changed",
+         format(R"({{"userId": "{0}", "deactivated": "{1}", "activated": "{2}"}})", u, gs(3), gs(4)),
+         InMsg::SkinPartChanged{userId(), some(g(3)), g(4)}},
+        {"lobby-status-changed", format(R"({{"userId": "{0}", "status": "inGame"}})", u),
+         InMsg::LobbyStatusChanged{userId(), PartyLobbyState::InGame}},
+        {"invited-to-party", format(R"({{"userId": "{0}"}})", u), InMsg::InvitedToParty{userId()}},
+        {"party-invitation-declined", format(R"({{"userId": "{0}"}})", u), InMsg::PartyInvitationDeclined{userId()}},
+        {"join-party-failed", format(R"({{"invitationFrom": "{0}", "reason": "inviter-offline"}})", u),
+         InMsg::JoinPartyFailed{userId(), R::InviterOffline}},
+        {"join-party-failed", format(R"({{"invitationFrom": "{0}", "reason": "party-doesnt-exist"}})", u),
+         InMsg::JoinPartyFailed{userId(), R::PartyDoesNotExistAnymore}},
+        {"join-party-failed", format(R"({{"invitationFrom": "{0}", "reason": "party-full"}})", u),
+         InMsg::JoinPartyFailed{userId(), R::PartyFull}},
+        {"you-joined-party",
+         format(R"({{"invitationFrom": "{0}", "partyId": "AAAAAAAAAAAAAAAAAAAAAA", "state": {1}}})", gs(7), party),
+         InMsg::YouJoinedParty{some(other), PartyId{QGuid()}, state}},
+        {"party-created-from-your-invite",
+         format(R"({{"partyId": "AAAAAAAAAAAAAAAAAAAAAA", "state": {0}, "invitedUser": "{1}"}})", party, gs(7)),
+         InMsg::PartyCreatedFromYourInvite{PartyId{QGuid()}, state, other}},
+        {"user-joined-party",
+         format(R"({{"partyUserState": {0}, "fromYourInvitation": true}})",
+                format(R"({{"userId": "{0}", "name": "Bo", "level": 2, "lobbyState": "inGame", "character": "{1}",
+                           "startingWeapon": "{2}", "skinParts": ["{3}"]}})",
+                       gs(7), gs(3), gs(4), gs(5))),
+         InMsg::UserJoinedParty{state.users.users().back(), true}},
+        {"user-left-party", format(R"({{"name": "Cy", "state": {0}}})", party), InMsg::UserLeftParty{"Cy", state}},
+        {"chat-msg", R"({"on": 9, "name": "Kit", "text": "gg", "chat": 1})",
+         InMsg::ChatMsg{UnixTime(9), "Kit", "gg", ChatType::Party}},
+        {"matchmaking-started", R"({"at": 5, "eta": 30000})",
+         InMsg::MatchmakingStarted{UnixTime(5), some(qel::lib::Duration(30000))}},
+        {"game-modes-set", R"({"gameModes": {"type": "deathmatch"}})", InMsg::GameModesSet{GameModes::Deathmatch{}}},
+        {"matchmaking-settings-set", R"({"settings": {"pvpMode": true}})",
+         InMsg::MatchmakingSettingsSet{MatchmakingSettings{true}}},
+        {"open-party-set", R"({"openParty": true})", InMsg::OpenPartySet{OpenParty{true}}},
+    };
+    for (const auto& [type, data, expected] : table) {
+        const IInMsg read = message(type, data);
+        // By text: sets of ids compare by identity, and the text shows every field.
+        EXPECT_EQ(toText(read), toText(expected));
+        EXPECT_EQ(read.type(), type);
+    }
+}
+
 } // namespace
 } // namespace online
