@@ -108,6 +108,18 @@ TEST(FriendRecordsTest, FriendsNeedEveryKeyAndSearchHitsANamedOne) {
     EXPECT_EQ(leveled.status, withStatus.status);
     EXPECT_EQ(leveled.friend_.level, Level(9));
     EXPECT_EQ(withStatus.withStatus(FriendStatus::Offline{}).friend_, f);
+    // Each change replaces its one field of the friend and keeps the rest and the status.
+    const UpgradableGuid other(QGuid::fromStringAllocatingThrowing(userA));
+    const std::pair<FriendWithStatus, Friend> changes[] = {
+        {withStatus.withName(some(std::string("Kit"))),
+         Friend{f.id, some(std::string("Kit")), f.level, f.character, f.mmr}},
+        {withStatus.withCharacter(other), Friend{f.id, f.name, f.level, other, f.mmr}},
+        {withStatus.withMmr(MMR{1234}), Friend{f.id, f.name, f.level, f.character, MMR{1234}}},
+    };
+    for (const auto& [changed, expected] : changes) {
+        EXPECT_EQ(changed.friend_, expected) << toText(changed);
+        EXPECT_EQ(changed.status, withStatus.status);
+    }
     const auto statusText = IFriendStatusMatcher::match(
         IFriendStatus(FriendStatus::InMatch{}), [](const IFriendStatusOnline&) { return "online"; },
         [](const auto&) { return "pendingIn"; }, [](const auto&) { return "pendingOut"; },
