@@ -137,21 +137,29 @@ TEST(PartyRecordsTest, UsersReadTwoToFourLeaderFirst) {
     ASSERT_TRUE(std::holds_alternative<PartyUsers::Three>(three.v));
     EXPECT_EQ(three.leader().userId, userId(1));
     EXPECT_FALSE(three.isFull());
+    EXPECT_TRUE(three.contains(userId(1)));
     EXPECT_TRUE(three.contains(userId(3)));
     EXPECT_FALSE(three.contains(userId(4)));
 
+    const IPartyUsers grown = parsed(IPartyUsers::parser(), usersJson(2)).add(user(3)).get();
+    EXPECT_EQ(toText(grown), toText(PartyUsers::Three{user(2), user(3), user(1)}));
     const IPartyUsers four = three.add(user(4)).get();
     EXPECT_EQ(std::get<PartyUsers::Four>(four.v).member3, user(4));
     EXPECT_TRUE(four.isFull());
     EXPECT_TRUE(four.add(user(5)).isNone());
 
-    const auto ready = four.modify(
-        userId(3), [](const PartyUserState& u) { return u.copy(None, None, some(PartyLobbyState::Ready)); });
-    const auto changed = std::get<PartyUsers::Four>(ready.rightOrThrow().v);
-    EXPECT_EQ(changed.member2.lobbyState, PartyLobbyState::Ready);
-    EXPECT_EQ(changed.member1, user(2));
-    EXPECT_EQ(changed.member3, user(4));
-    EXPECT_EQ(changed.leader, user(1));
+    // Whoever is changed, the leader or any member, only that one changes and everybody keeps their place.
+    for (int n = 1; n <= 4; ++n) {
+        const auto ready = four.modify(
+            userId(n), [](const PartyUserState& u) { return u.copy(None, None, some(PartyLobbyState::Ready)); });
+        const std::vector<PartyUserState> changed = ready.rightOrThrow().users();
+        ASSERT_EQ(changed.size(), 4u);
+        for (int i = 1; i <= 4; ++i) {
+            EXPECT_EQ(changed[i - 1].userId, userId(i));
+            EXPECT_EQ(changed[i - 1].lobbyState, i == n ? PartyLobbyState::Ready : PartyLobbyState::NotReady) << n << i;
+        }
+        EXPECT_TRUE(std::holds_alternative<PartyUsers::Four>(ready.rightOrThrow().v));
+    }
 
     bool called = false;
     const auto missing = four.modify(userId(7), [&](const PartyUserState& u) {
@@ -185,6 +193,60 @@ TEST(PartyRecordsTest, YourViewPlacesTheOthersAroundYou) {
         }
     }
     EXPECT_TRUE(parsed(IPartyUsers::parser(), usersJson(2)).yourView(userId(9)).isLeft());
+}
+
+TEST(PartyRecordsTest, AUserTakesEachKeyAndACopyChangesOnlyWhatItIsGiven) {
+    const auto guid = [](int n) {
+        return QGuid::fromStringAllocatingThrowing(format("3c000000-0000-4000-8000-00000000000{0}", n));
+    };
+    const std::pair<const char*, PartyLobbyState> states[] = {{"notReady", PartyLobbyState::NotReady},
+                                                              {"ready", PartyLobbyState::Ready},
+                                                              {"offline", PartyLobbyState::Offline},
+                                                              {"inGame", PartyLobbyState::InGame}};
+    for (const auto& [text, state] : states) {
+        const PartyUserState u =
+            parsed(PartyUserState::parser(),
+                   format(R"({{"userId": "{0}", "name": "Ann", "level": 4, "lobbyState": "{1}", "character": "{2}",
+                       "startingWeapon": "{3}", "skinParts": ["{4}"]}})",
+                          userA, text, guid(1).asString(), guid(2).asString(), guid(3).asString()));
+        EXPECT_EQ(u.lobbyState, state) << text;
+        EXPECT_EQ(u.name, "Ann");
+        EXPECT_EQ(u.level, Level(4));
+        EXPECT_EQ(u.character, UpgradableGuid(guid(1)));
+        EXPECT_EQ(u.startingWeapon, UpgradableGuid(guid(2)));
+        EXPECT_TRUE(u.skinParts.setEquals(ImmutableHashSet<QGuid>{guid(3)}));
+    }
+
+    const PartyUserState u = user(1);
+    const ImmutableHashSet<QGuid> parts{guid(5)};
+    const std::pair<PartyUserState, std::string> copies[] = {
+        {u.copy(some(UpgradableGuid(guid(1)))), "character"},
+        {u.copy(None, some(UpgradableGuid(guid(2)))), "startingWeapon"},
+        {u.copy(None, None, some(PartyLobbyState::InGame)), "lobbyState"},
+        {u.copy(None, None, None, some(parts)), "skinParts"},
+        {u.copy(None, None, None, None, some(Level(9))), "level"},
+    };
+    for (const auto& [copy, field] : copies) {
+        EXPECT_EQ(copy.userId, u.userId);
+        EXPECT_EQ(copy.name, u.name);
+        EXPECT_EQ(copy.character, field == "character" ? UpgradableGuid(guid(1)) : u.character) << field;
+        EXPECT_EQ(copy.startingWeapon, field == "startingWeapon" ? UpgradableGuid(guid(2)) : u.startingWeapon) << field;
+        EXPECT_EQ(copy.lobbyState, field == "lobbyState" ? PartyLobbyState::InGame : u.lobbyState) << field;
+        EXPECT_TRUE(copy.skinParts.setEquals(field == "skinParts" ? parts : u.skinParts)) << field;
+        EXPECT_EQ(copy.level, field == "level" ? Level(9) : u.level) << field;
+    }
+
+    const PartyState state =
+        parsed(PartyState::parser(), format(R"({{"gameModes": {{"type": "deathmatch"}}, "users": {0},
+                                                                   "openParty": false, "matchmakingSettings": {{"pvpMode": false}}}})",
+                                            usersJson(2)));
+    const PartyState ranked = state.copy(None, None, None, some(MatchmakingSettings{true}));
+    EXPECT_TRUE(ranked.matchmakingSettings.rankedMode);
+    EXPECT_EQ(ranked.openParty, state.openParty);
+    EXPECT_EQ(ranked.users, state.users);
+    const PartyState open = state.copy(None, None, some(OpenParty{true}));
+    EXPECT_TRUE(open.openParty);
+    EXPECT_FALSE(open.matchmakingSettings.rankedMode);
 }
 
 TEST(PartyRecordsTest, LobbyStatesGameModesAndTheWholeState) {
