@@ -1,3 +1,4 @@
+#include "platform/lockstep/physics/scene.h"
 #include "sim/data/assets.h"
 #include "sim/systems/combat/duel.h"
 
@@ -25,6 +26,12 @@ grunt:
     }
 
     Mob& mob() { return f().Entities().mobs[0]; }
+    /// Puts the mob at `at` for the next step, with nothing to move it there: no speed, and gravity held off.
+    void holdMobAt(FPVector2 at) {
+        mob().transform2D.position = at;
+        mob().dynamicBody.velocity = {};
+        mob().dynamicBody.force = -f().Scene().settings().gravity;
+    }
     FPVector2 mobPosition() { return mob().transform2D.position; }
     bool isGone() { return !mob().isLive(); }
 };
@@ -50,9 +57,45 @@ TEST_F(Mobs, AWalkerThatGetsNowhereDiesAndItsDeathGroupFindsNoSlot) {
     release("Walker",
             "spawnOnDeath: {mobsSpawned: 3, tableLink: brood}, "
             "aoeOnDeath: {impact: blast, damage: 40, damageType: plain_damage}");
-    EXPECT_TRUE(stepUntil([&] { return isGone(); }, 90));
+    int32_t intervalStart = 0;
+    EXPECT_TRUE(stepUntil(
+        [&] {
+            if (isGone()) return true;
+            intervalStart = mob().lastPositionRecordedAt;
+            return false;
+        },
+        90));
+    EXPECT_EQ(f().NumberGame() - intervalStart, 120) << "the step that reaches the stuck time";
     ASSERT_EQ(events<EventMobDied>().size(), 1u);
     EXPECT_EQ(events<EventMobDied>()[0].aoeRadius, None) << "a mob that is stuck does not explode";
+}
+
+// Standing still to take aim restarts the stuck time, so a wait longer than it costs the mob nothing.
+TEST_F(Mobs, AMobThatStoodStillToAimIsNotStuckWhenItWalksOn) {
+    release("Walker",
+            "weaponOption: {weapon: pistol, detectionRange: 8, barrelOffset: [0.7, 0], standStillBeforeShooting: 3s,"
+            "shootingDuration: 10, waitAfterShooting: 30}");
+    ASSERT_TRUE(stepUntil([&] { return mob().isWaitingForShootingToStart(); }, 60));
+    ASSERT_TRUE(stepUntil([&] { return mob().isShooting(); }, 100));
+    step(10);
+    EXPECT_FALSE(isGone());
+    EXPECT_THAT(events<EventMobDied>(), testing::IsEmpty());
+}
+
+// Its own step takes back what gravity gave it, so it sinks only by the step's own fall and never speeds up.
+TEST_F(Mobs, AFlyerWaitingToShootCancelsGravity) {
+    extras.mobSpawnerPaths.push_back({{{-10, 6}}});
+    release("Flyer",
+            "wayPointSwitchDistance: 0.5, targetDecisionPeriod: 4, weaponOption: {weapon: pistol, detectionRange: 15,"
+            "barrelOffset: [0.7, 0], standStillBeforeShooting: 1s, shootingDuration: 10, waitAfterShooting: 30}",
+            {-10, 6});
+    ASSERT_TRUE(stepUntil([&] { return mob().isWaitingForShootingToStart(); }, 30));
+    const FP height = mobPosition().y;
+    for (int done = 0; done < 20; ++done, step()) {
+        ASSERT_TRUE(mob().isWaitingForShootingToStart());
+        EXPECT_EQ(mob().dynamicBody.velocity.y, 0) << "step " << done;
+    }
+    EXPECT_GT(mobPosition().y, height - 1);
 }
 
 TEST_F(Mobs, ASpawningMobsTimerCountsDownByOneAStep) {
@@ -72,6 +115,85 @@ TEST_F(Mobs, AChargerHopsSpotsItsPreyOnLandingAndRushes) {
             "chargeAttack: {detectionZoneExtents: [12, 3], delayBeforeCharge: 10, chargeVelocity: 15}");
     ASSERT_TRUE(stepUntil([&] { return mob().typeState.walker().state == WalkerState::Charging; }, 40));
     EXPECT_EQ(mob().dynamicBody.velocity.x, 15);
+}
+
+TEST_F(Mobs, AJumpThatFailsItsChanceIsAnnouncedAndWaitsItsIntervalWhileTheWalkerWalksOn) {
+    release("Walker", "jumpRepeatedly: {jumpProbability: 0, jumpInterval: 1s, angle: 80, strength: 6}");
+    step();
+    EXPECT_EQ(mob().jumpStartedAt, 0);
+    EXPECT_EQ(mob().typeState.walker().nextJump, f().NumberGame() + 60);
+    ASSERT_EQ(events<EventMobEffect>().size(), 1u);
+    EXPECT_EQ(events<EventMobEffect>()[0].type, MobEffectType::Jump);
+    step(29);
+    EXPECT_EQ(events<EventMobEffect>().size(), 1u);
+    step();
+    EXPECT_EQ(events<EventMobEffect>().size(), 2u);
+    EXPECT_EQ(mob().dynamicBody.velocity.x, 4);
+}
+
+TEST_F(Mobs, AChargerTurnsToThePreyThatItSpotsBehindIt) {
+    release("Walker",
+            "seesBehind: true, jumpRepeatedly: {jumpInterval: 2s, angle: 80, strength: 6},"
+            "chargeAttack: {detectionZoneExtents: [12, 3], delayBeforeCharge: 10, chargeVelocity: 15}");
+    mob().isFacingRight = false;
+    ASSERT_TRUE(stepUntil([&] { return mob().typeState.walker().state == WalkerState::Charging; }, 40));
+    EXPECT_TRUE(mob().isFacingRight);
+    EXPECT_EQ(mob().dynamicBody.velocity.x, 15);
+}
+
+// The prey stands at x = 0: at 12 it is in the zone, a little beyond it is not.
+TEST_F(Mobs, AChargersZoneReachesToItsEdge) {
+    release("Walker", "chargeAttack: {detectionZoneExtents: [12, 3], delayBeforeCharge: 10, chargeVelocity: 15}");
+    step(30);
+    for (const auto& [x, state] :
+         {std::pair(-12.25_fp, WalkerState::Neutral), std::pair(-12_fp, WalkerState::Charging)}) {
+        SCOPED_TRACE(x.asDouble());
+        mob().typeState.walker() = {.state = WalkerState::DelayBeforeCharge, .nextStateSwitch = f().NumberGame()};
+        mob().transform2D.position = {x, 0.5_fp};
+        mob().dynamicBody.velocity = {};
+        step();
+        EXPECT_EQ(mob().typeState.walker().state, state);
+    }
+}
+
+TEST_F(Mobs, AChargerThatLeapsAtItsPreyStopsCharging) {
+    release("Walker",
+            "jumpRepeatedly: {jumpInterval: 2s, angle: 80, strength: 6}, chargeAttack: {detectionZoneExtents: [12, 3],"
+            "delayBeforeCharge: 10, chargeDuration: 2s, chargeVelocity: 15},"
+            "jumpWhenInRange: {range: 3, jumpSettings: {jumpInterval: 2s, angle: 60, strength: 8}}");
+    ASSERT_TRUE(stepUntil([&] { return mob().typeState.walker().state == WalkerState::Charging; }, 40));
+    ASSERT_TRUE(stepUntil([&] { return mob().jumpStartedAt != 0; }, 30));
+    EXPECT_EQ(mob().typeState.walker().state, WalkerState::Neutral);
+    EXPECT_LE(distance(mobPosition(), position()), 3.5_fp);
+}
+
+TEST_F(Mobs, ColdSlowsAWalker) {
+    release("Walker", "");
+    mob().coldEffectData.meter = 50;
+    step();
+    EXPECT_THAT(mob().dynamicBody.velocity.x, IsAbout(3, 0.05_fp));
+}
+
+// A frozen mob keeps the material of its body while its stun runs on; a free one slides as stunned.
+TEST_F(Mobs, OnlyAStunnedMobOutsideAnIceCubeTakesTheStunnedMaterial) {
+    release("Walker", "");
+    asset<MobDataWalker>("grunt").stunnedMaterial = &asset<PhysicsMaterial>("plain");
+    mob().stunnedUntil = f().NumberGame() + 20;
+    step();
+    EXPECT_EQ(mob().dynamicBody.material.asset(), &asset<PhysicsMaterial>("plain"));
+    mob().coldEffectData.iceCubeHealth = 50;
+    step();
+    EXPECT_EQ(mob().dynamicBody.material.asset(), &asset<PhysicsMaterial>("upright"));
+}
+
+TEST_F(Mobs, WaterPutsOutAMobAndForgetsWhoSetItAlight) {
+    addAssets("water: {type: ExtinguishFireData}");
+    addTrigger({-8, 1}, {0.5_fp, 2}, "water");
+    release("Walker", "");
+    mob().fireEffectData = {.meter = 50, .fireSource = {character(0).entityRef(), {}}, .isOnFire = true};
+    ASSERT_TRUE(stepUntil([&] { return !mob().fireEffectData.isOnFire; }, 30));
+    EXPECT_EQ(mob().fireEffectData.meter, 0);
+    EXPECT_FALSE(mob().fireEffectData.fireSource.isValid());
 }
 
 TEST_F(Mobs, AShooterStopsAimsAndFires) {
@@ -173,8 +295,70 @@ TEST_F(Mobs, AFlyerFollowsItsPathUntilItCanDash) {
             {-10, 6});
     EXPECT_TRUE(stepUntil([&] { return mob().typeState.flyer().nodeIndex == 1; }, 30));
     ASSERT_TRUE(stepUntil([&] { return mob().typeState.flyer().state == FlyerState::Dashing; }, 120));
+    ASSERT_THAT(events<EventMobEffect>(), testing::Not(testing::IsEmpty()));
+    EXPECT_EQ(events<EventMobEffect>().back().type, MobEffectType::Dash);
     EXPECT_THAT(dot(mob().dynamicBody.velocity.normalized(), (position() - mobPosition()).normalized()),
                 IsAbout(1, 0.01_fp));
+}
+
+TEST_F(Mobs, AFlyerDashesAtPreyAtTheEdgeOfItsRangeButNotBeyond) {
+    extras.mobSpawnerPaths.push_back({{{-20, 1}}});
+    release("Flyer",
+            "wayPointSwitchDistance: 0.5, targetDecisionPeriod: 4,"
+            "dashAttack: {detectionRange: 7, dashForce: 12, delayBeforeDash: 10, bouncyMaterial: upright}",
+            {-20, 1});
+    step(30);
+    const FPVector2 prey = position();
+    for (const auto& [gap, state] :
+         {std::pair(7.25_fp, FlyerState::Neutral), std::pair(7_fp, FlyerState::DelayBeforeDash)}) {
+        SCOPED_TRACE(gap.asDouble());
+        mob().typeState.flyer().nextStateSwitch = f().NumberGame();
+        holdMobAt(prey - FPVector2(gap, 0));
+        mob().moveTarget = mobPosition();
+        step();
+        EXPECT_EQ(mob().typeState.flyer().state, state);
+    }
+}
+
+// Straight above its prey the flyer has no side to turn to, and faces right.
+TEST_F(Mobs, AFlyerDashingStraightDownFacesRight) {
+    extras.mobSpawnerPaths.push_back({{{-20, 1}}});
+    release("Flyer",
+            "wayPointSwitchDistance: 0.5, targetDecisionPeriod: 4,"
+            "dashAttack: {detectionRange: 7, dashForce: 12, delayBeforeDash: 10, bouncyMaterial: upright}",
+            {-20, 1});
+    step(30);
+    mob().typeState.flyer() = MobStateFlyer(0, 0);
+    mob().typeState.flyer().state = FlyerState::DelayBeforeDash;
+    mob().isFacingRight = false;
+    holdMobAt(position() + FPVector2(0, 5));
+    step();
+    EXPECT_EQ(mob().typeState.flyer().state, FlyerState::Dashing);
+    EXPECT_TRUE(mob().isFacingRight);
+    EXPECT_LT(mob().dynamicBody.velocity.y, 0);
+}
+
+TEST_F(Mobs, AFlyerTakesItsNextNodeFromTheEdgeOfTheSwitchDistance) {
+    extras.mobSpawnerPaths.push_back({{{-10, 6}, {-20, 6}}});
+    release("Flyer", "wayPointSwitchDistance: 0.5, targetDecisionPeriod: 0", {-10, 6});
+    step(30);
+    for (const auto& [x, node] : {std::pair(-10.75_fp, 0), std::pair(-10.5_fp, 1)}) {
+        SCOPED_TRACE(x.asDouble());
+        mob().typeState.flyer().nodeIndex = 0;
+        holdMobAt({x, 6});
+        mob().moveTarget = mobPosition();
+        step();
+        EXPECT_EQ(mob().typeState.flyer().nodeIndex, node);
+    }
+}
+
+// Passing up through a one-way platform is no landing: the jump ends on top of it.
+TEST_F(Mobs, AJumpThroughAOneWayPlatformEndsOnItsTop) {
+    addBox({-10, 1.375_fp}, {3, 0.125_fp}, {}, Layers::ONE_WAY_PLATFORM_FRONT);
+    release("Walker", "jumpRepeatedly: {jumpInterval: 10s, angle: 90, strength: 12}");
+    ASSERT_TRUE(stepUntil([&] { return mob().jumpStartedAt != 0; }, 5));
+    ASSERT_TRUE(stepUntil([&] { return mob().jumpStartedAt == 0; }, 60));
+    EXPECT_THAT(mobPosition().y, IsAbout(2, 0.1_fp)) << "on the platform, whose top is at 1.5";
 }
 
 TEST_F(Mobs, AFlyerGoesRoundItsPathFromTheLastNodeToTheFirst) {
