@@ -30,8 +30,10 @@ TEST_F(FutureTest, ComparesAndPrintsByItsValueOfTheMoment) {
     EXPECT_EQ(pending, two);
     EXPECT_EQ(hashOf(pending), hashOf(two));
     const std::string name = format("Future<{0}>", typeid(int));
-    EXPECT_EQ(format("{0} {1} {2} {3}", two, never, pending, promise),
-              format("{0}.Successful(2) {0}.Unfulfilled {0}.ASync(Some(2)) FutureImpl(Some(2))", name));
+    const auto viewed = IHeapFutureExts::asFuture(pending.heapFuture());
+    EXPECT_EQ(
+        format("{0} {1} {2} {3} {4}", two, never, pending, promise, viewed),
+        format("{0}.Successful(2) {0}.Unfulfilled {0}.ASync(Some(2)) FutureImpl(Some(2)) {0}.ASync(Some(2))", name));
 }
 
 // A future says whether it has its value as often as it is asked; the copies of a pending one all hear of it.
@@ -47,9 +49,22 @@ TEST_F(FutureTest, EachKindTellsWhetherItHasItsValue) {
         EXPECT_FALSE(copy.isCompleted());
         EXPECT_EQ(copy.value(), None);
     }
+    int out = -1;
+    EXPECT_FALSE(copy.heapFuture()->valueOut(out));
+    EXPECT_EQ(out, 0);
     promise.complete(3);
     EXPECT_TRUE(copy.isCompleted());
     EXPECT_EQ(copy.value(), some(3));
+    EXPECT_TRUE(copy.heapFuture()->valueOut(out));
+    EXPECT_EQ(out, 3);
+
+    // The default value is a value like any other.
+    Promise<bool> answer;
+    const auto no = Future<>::async(answer);
+    answer.complete(false);
+    EXPECT_TRUE(no.isCompleted());
+    EXPECT_FALSE(answer.tryComplete(true));
+    EXPECT_EQ(no.value(), some(false));
     EXPECT_EQ(Future<>::successful(never).value().get().type(), FutureType::Unfulfilled);
 }
 
@@ -71,6 +86,16 @@ TEST_F(FutureTest, ABodyIsHandedTheFutureThatItsCallReturns) {
     });
     EXPECT_EQ(heard(), "inside5");
     EXPECT_EQ(now.value(), some(5));
+
+    // A body that throws returns nothing, and what it handed on still completes.
+    EXPECT_THROW(Future<int>::async([&](const Promise<int>& p, const Future<int>& f) {
+                     f.onComplete(noting("thrown"));
+                     kept = p;
+                     fail("body");
+                 }),
+                 Exception);
+    kept.complete(6);
+    EXPECT_EQ(heard(), "thrown6");
 }
 
 TEST_F(FutureTest, CompletesOnce) {
@@ -100,6 +125,23 @@ TEST_F(FutureTest, CallbacksRunInOrderAndCanOnlyBeWithdrawnBeforehand) {
     EXPECT_THROW(promise.complete(1), Exception);
     EXPECT_EQ(heard(), "nowNone nowSome(1) nested1 later1");
     EXPECT_TRUE(pending.isCompleted());
+    // Once completed, a callback runs at once and there is nothing to withdraw.
+    EXPECT_FALSE(heap->onComplete(noting("late"))->unsubscribe());
+    EXPECT_EQ(heard(), "late1");
+}
+
+// The value of the moment is told at once, and a missing one once more when it arrives, also from inside that call.
+TEST_F(FutureTest, NowAndOnCompleteTellsTheValueOfTheMomentAndAMissingOneWhenItArrives) {
+    two.nowAndOnComplete(noting("two"));
+    never.nowAndOnComplete(noting("never"));
+    EXPECT_EQ(heard(), "twoSome(2) neverNone");
+    pending.nowAndOnComplete([&](const Option<int>& value) {
+        note(toText(value));
+        if (value.isNone()) promise.complete(3);
+    });
+    EXPECT_EQ(heard(), "None Some(3)");
+    pending.nowAndOnComplete(noting("after"));
+    EXPECT_EQ(heard(), "afterSome(3)");
 }
 
 // Ending a subscription removes the first registration equal to its callback, not necessarily its own.
@@ -153,11 +195,13 @@ TEST_F(FutureTest, DroppingTheLastPromiseReleasesTheCallbacksDownTheChain) {
 }
 
 TEST_F(FutureTest, OperatorsKeepTheKindOfTheirSource) {
+    int tested = 0;
     const auto all = [&](const Future<int>& source) {
         return std::vector{source.map([](int n) { return n + 1; }),
                            source.flatMap([&] { return two; }, std::multiplies()),
                            source.flatMap([&] { return never; }),
                            source.filter([](int n) { return n == 2; }),
+                           source.filter([&](int n) { return ++tested, n != 2; }),
                            source.collect([](int) { return Option<int>(); }),
                            source.zip(two, std::plus())};
     };
@@ -165,13 +209,31 @@ TEST_F(FutureTest, OperatorsKeepTheKindOfTheirSource) {
         for (const auto& future : futures) note(toText(future.type()).front() + toText(future.value().getOrElse(0)));
         return heard();
     };
-    EXPECT_EQ(describe(all(two)), "S3 S4 U0 S2 U0 S4");
-    EXPECT_EQ(describe(all(never)), "U0 U0 U0 U0 U0 U0");
+    EXPECT_EQ(describe(all(two)), "S3 S4 U0 S2 U0 U0 S4");
+    EXPECT_EQ(tested, 1);
+    EXPECT_EQ(describe(all(never)), "U0 U0 U0 U0 U0 U0 U0");
     const auto derived = all(pending);
-    EXPECT_EQ(describe(derived), "A0 A0 A0 A0 A0 A0");
+    EXPECT_EQ(describe(derived), "A0 A0 A0 A0 A0 A0 A0");
+    EXPECT_EQ(tested, 1) << "a predicate waits for the value";
     promise.complete(2);
-    EXPECT_EQ(describe(derived), "A3 A4 A0 A2 A0 A4");
-    EXPECT_EQ(describe(all(pending)), "A3 A4 A0 A2 A0 A4");
+    EXPECT_EQ(describe(derived), "A3 A4 A0 A2 A0 A0 A4");
+    EXPECT_EQ(tested, 2);
+    EXPECT_EQ(describe(all(pending)), "A3 A4 A0 A2 A0 A0 A4");
+    EXPECT_EQ(tested, 3);
+}
+
+// A pending source's chain waits for the inner future; a step that throws reaches whoever completes the source.
+TEST_F(FutureTest, AChainWaitsForItsInnerFutureAndAThrowingStepReachesTheCompleter) {
+    const auto chained = pending.flatMap([&] { return other; });
+    const auto joined = pending.flatMap([&] { return other; }, [](int a, int b) { return a * 10 + b; });
+    const auto failing = pending.map([](int) -> int { fail("step"); });
+    EXPECT_THROW(promise.complete(1), Exception);
+    EXPECT_FALSE(chained.isCompleted() || joined.isCompleted());
+    otherPromise.complete(2);
+    EXPECT_EQ(chained.value(), some(2));
+    EXPECT_EQ(joined.value(), some(12));
+    EXPECT_EQ(failing.type(), FutureType::ASync);
+    EXPECT_FALSE(failing.isCompleted());
 }
 
 // Each value keeps the place of its input, whatever the order of their arrivals.
