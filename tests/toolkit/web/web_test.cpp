@@ -60,6 +60,10 @@ TEST_F(WebTest, OnlyTheAcceptedCodesSucceed) {
               "AcceptedResponseCodes[200, 201, 202, 203, 204, 205, 206, 207, 208, 226]");
     EXPECT_THAT(refusal.extras, testing::Contains(LogFields::value_type{"X-Name", "value"}));
     EXPECT_EQ(toText(refusal.extras.back()), "(response-text,body)");
+    EXPECT_TRUE(refusal.reportToErrorTracking);
+    // A set is the same only as its copies, not as another of the same codes.
+    EXPECT_EQ(AcceptedResponseCodes(AcceptedResponseCodes::any20X()), AcceptedResponseCodes::any20X());
+    EXPECT_NE(AcceptedResponseCodes({404}), AcceptedResponseCodes({404}));
 }
 
 TEST_F(WebTest, OnlyAMissingConnectionIsKeptFromErrorTracking) {
@@ -69,6 +73,14 @@ TEST_F(WebTest, OnlyAMissingConnectionIsKeptFromErrorTracking) {
                                                        "response code: 0"));
     EXPECT_FALSE(offline.reportToErrorTracking);
     EXPECT_TRUE(request("file:///etc/hostname").leftOrThrow().reportToErrorTracking);
+
+    // A body too large to take fails even though its code was accepted.
+    HttpRequest small = HttpRequest::get(server.url("/200"));
+    small.maxBodyBytes = some(std::size_t{1});
+    const LogEntry tooLarge =
+        await(ASync::toFutureSimple(small, AcceptedResponseCodes::any20X(), bodyOf)).leftOrThrow();
+    EXPECT_EQ(tooLarge.message, "error: The response is too large, response code: 200");
+    EXPECT_TRUE(tooLarge.reportToErrorTracking);
 }
 
 TEST_F(WebTest, ADownloadKeepsItsHeadersAlsoWhenItFails) {
