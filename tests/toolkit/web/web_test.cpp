@@ -110,6 +110,12 @@ TEST_F(WebTest, CancellingADownloadCompletesItsFutureOnce) {
     EXPECT_TRUE(fetching.value().value().get().isLeft());
     EXPECT_FALSE(fetching.cancel());
     EXPECT_TRUE(httpClient().isIdle());
+
+    // The picture of a download calls off the download itself.
+    const auto picture = ASync::asTexture(ASync::toFuture(WebFetch::start(server.url("/200"))));
+    EXPECT_TRUE(picture.cancel());
+    EXPECT_TRUE(picture.value().value().get().isLeft());
+    EXPECT_TRUE(httpClient().isIdle());
     step(2);
 }
 
