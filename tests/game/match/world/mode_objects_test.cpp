@@ -21,6 +21,15 @@ public:
     }
 };
 
+/// Counts the times its node turned on.
+class Enablings final : public SceneComponent {
+public:
+    int count = 0;
+
+private:
+    void onEnable() override { ++count; }
+};
+
 class ModeObjectsTest : public GameTest {
 protected:
     template <class T>
@@ -48,9 +57,12 @@ TEST_F(ModeObjectsTest, ACtfGateShowsWhereItsFlagIsAndRestartsTheNodeOfTheOtherS
     EXPECT_THAT(shown(), ElementsAre(false, false, true, false));
 
     // As the game has always had it: the scoring team's own gate restarts the enemy's node.
+    const auto restarts = gate->enemyTeamScored->addComponent<Enablings>();
     gate->scored(true);
     EXPECT_FALSE(gate->yourTeamScored->activeSelf());
     EXPECT_TRUE(gate->enemyTeamScored->activeSelf());
+    gate->scored(true);
+    EXPECT_EQ(restarts->count, 2) << "a second score plays the node again";
     gate->scored(false);
     EXPECT_TRUE(gate->yourTeamScored->activeSelf());
     EXPECT_FALSE(gate->enemyTeamScored->activeSelf());
@@ -125,9 +137,16 @@ TEST_F(ModeObjectsTest, TeamComponentsAreWalkedInACopyInTheOrderTheyCameAndFireA
 TEST_F(ModeObjectsTest, AnOutpostPlaysWhatChangedAndShowsItsCaptureRingAboveOnePercent) {
     const auto outpost = fromTemplate<ConquestOutpost>("templates/world/outpost");
     step();
+    // Whatever the scene left on, a new outpost shows nobody's look.
+    const auto nobodys = outpost->noOneOwns.enabledObjects.front();
+    nobodys->setActive(false);
     std::vector<std::pair<std::int32_t, IndicatorType>> numbers;
-    ConquestOutpost::Init init(
-        outpost, [&](std::int32_t count, Vector2, IndicatorType type) { numbers.emplace_back(count, type); });
+    std::vector<Vector2> at;
+    ConquestOutpost::Init init(outpost, [&](std::int32_t count, Vector2 where, IndicatorType type) {
+        numbers.emplace_back(count, type);
+        at.push_back(where);
+    });
+    EXPECT_TRUE(nobodys->activeSelf());
     EXPECT_FLOAT_EQ(init.owned()->progressFillRim->fillAmount(), 1);
     EXPECT_EQ(init.owned()->progressFillRim->color(), outpost->noOneColor);
 
@@ -150,15 +169,103 @@ TEST_F(ModeObjectsTest, AnOutpostPlaysWhatChangedAndShowsItsCaptureRingAboveOneP
 
     init.gainedScore(5, true);
     init.gainedScore(3, false);
-    EXPECT_THAT(numbers, ElementsAre(std::pair{5, IndicatorType::ConquestGainedScoreYourTeam}));
+    init.update(ConquestOutpost::Owner::Enemy, 0, false, ConquestOutpost::Owner::NoOne);
+    init.gainedScore(2, true);
+    EXPECT_THAT(numbers, ElementsAre(std::pair{5, IndicatorType::ConquestGainedScoreYourTeam},
+                                     std::pair{2, IndicatorType::ConquestGainedScoreEnemyTeam}));
+    const Vector2 scoreAt = outpost->gainedScoreIndicatorPosition->position().xy();
+    ASSERT_NE(scoreAt, outpost->transform().position().xy());
+    EXPECT_THAT(at, ElementsAre(scoreAt, scoreAt)) << "numbers rise from their own place above the outpost";
     EXPECT_THROW(outpost->playTakeOwnershipEffects(static_cast<ConquestOutpost::Owner>(7)),
                  ArgumentOutOfRangeException);
+}
+
+TEST_F(ModeObjectsTest, AnOutpostShowsItsStateAsTheLocalTeamSeesIt) {
+    const auto outpost = fromTemplate<ConquestOutpost>("templates/world/outpost");
+    step();
+    // The scene authors a look for each capturing side.
+    const auto capturingLook = [&](components::Effects& bundle, const char* name) {
+        const auto node = SceneNode::create(name);
+        node->setActive(false);
+        bundle.enabledObjects = {node};
+        return node;
+    };
+    const auto byYou = capturingLook(outpost->capturingByYourTeam, "ByYou");
+    const auto byEnemy = capturingLook(outpost->capturingByEnemy, "ByEnemy");
+    ConquestOutpost::Init init(outpost, {});
+
+    // Team B owns it and team A takes it back, two thirds of the way.
+    ConquestOutpostState state;
+    state.owner = NullableTeam(Team::B);
+    state.beingCapturedBy = NullableTeam(Team::A);
+    state.progress = FP::fromRaw(-FP::rawOne * 2 / 3);
+    init.update(state, Team::A);
+    EXPECT_EQ(init.owner(), ConquestOutpost::Owner::Enemy);
+    EXPECT_TRUE(byYou->activeSelf());
+    EXPECT_FALSE(byEnemy->activeSelf());
+    EXPECT_TRUE(init.capturing()->node().activeSelf());
+    EXPECT_NEAR(init.capturing()->progressFillRim->fillAmount(), 2.f / 3, 1e-4);
+    EXPECT_EQ(init.capturing()->progressFillRim->color(), outpost->yourTeamColor);
+
+    ConquestOutpost::Init other(outpost, {});
+    byYou->setActive(false);
+    other.update(state, Team::B);
+    EXPECT_EQ(other.owner(), ConquestOutpost::Owner::YourTeam);
+    EXPECT_TRUE(byEnemy->activeSelf());
+    EXPECT_FALSE(byYou->activeSelf());
+    EXPECT_EQ(other.capturing()->progressFillRim->color(), outpost->enemyColor);
+}
+
+TEST_F(ModeObjectsTest, ATeamSpriteTakesTheLookOfTheShownTeam) {
+    const auto post = fromTemplate<TeamSprite>("templates/world/gate");
+    ASSERT_TRUE(post->aTeamSprite && post->bTeamSprite);
+    post->team = Team::B;
+    post->aTeamColor = Color::blue;
+    post->bTeamColor = Color::red;
+    step();
+    const auto renderer = post->getComponent<SpriteRenderer>();
+    post->setYourTeam(Team::B);
+    EXPECT_EQ(renderer->sprite, post->aTeamSprite);
+    EXPECT_EQ(renderer->color, Color::blue);
+    post->setYourTeam(Team::A);
+    EXPECT_EQ(renderer->sprite, post->bTeamSprite);
+    EXPECT_EQ(renderer->color, Color::red);
+    // Without a sprite of its own for a side, the renderer keeps the one it shows.
+    post->aTeamSprite = nullptr;
+    post->setYourTeam(Team::B);
+    EXPECT_EQ(renderer->sprite, post->bTeamSprite);
+    EXPECT_EQ(renderer->color, Color::blue);
+}
+
+TEST_F(ModeObjectsTest, EachModeFiresItsOwnEvents) {
+    GameModeCodeEvent::AllModes modes;
+    std::map<GameMode, Handle<CountingEvent>> counters;
+    const std::pair<GameMode, CodeEvents*> arrays[] = {
+        {GameMode::Tutorial, &modes.tutorial},
+        {GameMode::Deathmatch, &modes.deathmatch},
+        {GameMode::TeamDeathmatch, &modes.teamDeathmatch},
+        {GameMode::Harvest, &modes.harvest},
+        {GameMode::BombingRun, &modes.bombingRun},
+        {GameMode::CaptureTheFlag, &modes.captureTheFlag},
+        {GameMode::Payload, &modes.payload},
+        {GameMode::Defender, &modes.defender},
+        {GameMode::Conquest, &modes.conquest},
+    };
+    for (const auto& [mode, events] : arrays) events->push_back(counters[mode] = counter());
+    for (const auto& [mode, events] : arrays) {
+        modes.invoke(mode);
+        for (const auto& [other, c] : counters) EXPECT_EQ(c->fired, other == mode ? 1 : 0) << toText(mode);
+        counters[mode]->fired = 0;
+    }
 }
 
 TEST_F(ModeObjectsTest, ThePayloadFiresTheEventsOfAStateOnceAndShowsWhoMovesIt) {
     const auto payload = SceneNode::create("Cart")->addComponent<Payload>();
     const auto track = instantiate(Resources::load<SceneNode>("templates/world/payload_track"));
     payload->pathVisuals = track->getComponent<PayloadPathVisuals>();
+    // Laid along the track as the map's builder lays them.
+    const auto element = instantiate(payload->pathVisuals->pathElementTemplate)->getComponent<PayloadPathElement>();
+    payload->pathVisuals->pathElements = {element};
     const auto spawned = counter(), finished = counter(), yours = counter(), enemy = counter(), nobody = counter();
     payload->spawn = {spawned};
     payload->finish = {finished};
@@ -180,8 +287,11 @@ TEST_F(ModeObjectsTest, ThePayloadFiresTheEventsOfAStateOnceAndShowsWhoMovesIt) 
     payload->updateOwningTeam(some(Team::B), Team::A);
     EXPECT_EQ(enemy->fired, 1);
     const auto lights = payload->pathVisuals->pathLights;
-    EXPECT_TRUE(lights->ownerEnemyTeam->activeSelf());
-    EXPECT_FALSE(lights->ownerYourTeam->activeSelf());
+    for (const auto& shown : {lights, element}) {
+        EXPECT_TRUE(shown->ownerEnemyTeam->activeSelf());
+        EXPECT_FALSE(shown->ownerYourTeam->activeSelf());
+        EXPECT_FALSE(shown->ownerNoTeam->activeSelf());
+    }
     payload->updateOwningTeam(some(Team::A), Team::A);
     payload->updateOwningTeam(None, Team::A);
     EXPECT_EQ(yours->fired, 1);

@@ -3,6 +3,7 @@
 #include "game/components/projectiles/pooled_particles_controller.h"
 #include "game/entry/game_init.h"
 #include "game/match/loading/game_map_data.h"
+#include "game/match/world/team_components.h"
 #include "game/sounds/continuous_sound_player.h"
 #include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
@@ -13,10 +14,19 @@
 #include "sim/maps/baked_map.h"
 #include "sim/maps/game_content.h"
 #include "sim/state/frame.h"
+#include "sim/state/frame_exts.h"
 #include "sim/systems/detrix_game.h"
 
 namespace game {
 namespace {
+
+/// Runs what it is given.
+class CallingEvent final : public CodeEvent {
+public:
+    explicit CallingEvent(std::function<void()> call) : call(std::move(call)) {}
+    std::function<void()> call;
+    void onEvent() override { call(); }
+};
 
 /// A bot match on foundry with the map's scene loaded and the world's views following it.
 class WorldViewsTest : public DatabaseTest {
@@ -52,6 +62,26 @@ protected:
         }
     }
 
+    /// How many sources play one of `clips`.
+    static std::int64_t playing(const std::vector<Handle<AudioClip>>& clips) {
+        const auto sources = findObjectsOfType<AudioSource>();
+        return std::ranges::count_if(sources, [&](const auto& source) {
+            return source->isPlaying() && std::ranges::find(clips, source->clip) != clips.end();
+        });
+    }
+
+    /// The view of the first body of the current frame that `wanted` accepts, with its body's reference.
+    std::pair<Handle<components::AnchorableBody>, EntityRefAnchorableBody> bodyView(
+        const std::function<bool(const components::AnchorableBody&)>& wanted) const {
+        for (const auto& body : match->frame().GetAllAnchorableBodies()) {
+            const auto view = Handle<components::AnchorableBody>::unchecked(views->entities().viewOf(body.entityRef()));
+            if (view && isInstance<components::AnchorableBody>(*view) && wanted(*view)) return {view, body.entityRef()};
+        }
+        return {};
+    }
+
+    Frame& current() { return const_cast<Frame&>(*match->game().Frames().Current); }
+
     Handle<GameConfigAsset> config = GameConfigAsset::instance();
     PooledParticlesController particles{BakedParticlesSO::Init(*create<BakedParticlesSO>())};
     Handle<GameMapData> map;
@@ -71,6 +101,15 @@ TEST_F(WorldViewsTest, ConquestOutpostsShowWhoTakesThemAndTheirPoints) {
     }
     EXPECT_TRUE(owned) << "bots take an outpost within a minute";
     EXPECT_FALSE(numbers.empty()) << "and it scores";
+    // Seen from team A, what team B owns is the enemy's.
+    auto& frame = const_cast<Frame&>(*match->game().Frames().Current);
+    auto& state = frame.Global().gameModeState.conquest().outpostsStates[0];
+    for (const auto& [owner, shown] :
+         {std::pair{Team::A, ConquestOutpost::Owner::YourTeam}, std::pair{Team::B, ConquestOutpost::Owner::Enemy}}) {
+        state.owner = NullableTeam(owner);
+        views->updateModeObjects(match->game(), some(Team::A));
+        EXPECT_EQ(views->outposts()[0]->owner(), shown) << toText(owner);
+    }
 }
 
 TEST_F(WorldViewsTest, CaptureTheFlagGatesShowTheFlagsAtHome) {
@@ -79,6 +118,58 @@ TEST_F(WorldViewsTest, CaptureTheFlagGatesShowTheFlagsAtHome) {
     EXPECT_TRUE(map->ctfKestrumData.teamA->yourFlagIsInBase->activeSelf());
     EXPECT_TRUE(map->ctfKestrumData.teamB->enemyFlagIsInBase->activeSelf());
     EXPECT_FALSE(map->ctfKestrumData.teamB->yourFlagIsInBase->activeSelf());
+
+    // Team B carries off team A's flag: only team A's gate misses its flag.
+    auto& frame = const_cast<Frame&>(*match->game().Frames().Current);
+    EntityRefCharacter carrier;
+    for (const Character& c : frame.GetAllCharacters())
+        if (c.team == NullableTeam(Team::B)) carrier = c.entityRef();
+    ASSERT_NE(carrier, EntityRefCharacter::None);
+    FrameExts::flagOwner(frame, Team::A) = carrier;
+    views->updateModeObjects(match->game(), some(Team::A));
+    const auto& teamA = map->ctfKestrumData.teamA;
+    const auto& teamB = map->ctfKestrumData.teamB;
+    EXPECT_TRUE(teamA->yourFlagMissing->activeSelf());
+    EXPECT_FALSE(teamA->yourFlagIsInBase->activeSelf());
+    EXPECT_TRUE(teamB->enemyFlagIsInBase->activeSelf());
+    EXPECT_FALSE(teamB->enemyFlagMissing->activeSelf());
+
+    // A score restarts a node on the scoring team's gate: the enemy's for the local team, one's own for the other.
+    views->onTeamEvent({.type = TeamEventType::TeamScored, .team = Team::A}, some(Team::A));
+    EXPECT_TRUE(teamA->enemyTeamScored->activeSelf());
+    EXPECT_FALSE(teamA->yourTeamScored->activeSelf());
+    EXPECT_FALSE(teamB->yourTeamScored->activeSelf() || teamB->enemyTeamScored->activeSelf());
+    views->onTeamEvent({.type = TeamEventType::TeamScored, .team = Team::B}, some(Team::A));
+    EXPECT_TRUE(teamB->yourTeamScored->activeSelf());
+    EXPECT_FALSE(teamB->enemyTeamScored->activeSelf());
+}
+
+TEST_F(WorldViewsTest, ABombingRunScorePlaysAtTheGateThatWasScoredOn) {
+    start(GameMode::BombingRun);
+    const auto& gates = map->brKestrumData;
+    ASSERT_TRUE(gates.teamA && gates.teamB);
+    const auto burst = [](const Handle<BRGate>& gate) { return gate->scoredEffects.particlesWORotation; };
+    ASSERT_TRUE(burst(gates.teamA) && burst(gates.teamB));
+    views->onTeamEvent({.type = TeamEventType::TeamScored, .team = Team::A}, some(Team::A));
+    EXPECT_TRUE(burst(gates.teamB)->isPlaying());
+    EXPECT_FALSE(burst(gates.teamA)->isPlaying());
+}
+
+TEST_F(WorldViewsTest, TheModesEventsRunAtEveryUpdateAndTheTeamsOnlyWithAShownTeam) {
+    start(GameMode::Payload);
+    int updates = 0, ours = 0;
+    const auto node = SceneNode::create("Modes");
+    const auto modeEvents = node->addComponent<GameModeCodeEvent>();
+    modeEvents->onUpdate.payload.push_back(node->addComponent<CallingEvent>([&] { ++updates; }));
+    modeEvents->onUpdate.conquest.push_back(node->addComponent<CallingEvent>([&] { updates += 100; }));
+    const auto teamEvents = node->addComponent<TeamCodeEvent>();
+    teamEvents->aTeamEvent.push_back(node->addComponent<CallingEvent>([&] { ++ours; }));
+    views->updateTeamComponents(None);
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(ours, 0);
+    views->updateTeamComponents(some(Team::A));
+    EXPECT_EQ(updates, 2);
+    EXPECT_EQ(ours, 1);
 }
 
 TEST_F(WorldViewsTest, ThePayloadCartFollowsItsBody) {
@@ -102,12 +193,6 @@ TEST_F(WorldViewsTest, ThePayloadCartIsHeardFromWhereItStands) {
     ASSERT_TRUE(payload);
     ASSERT_TRUE(payload->soundRespawn && payload->soundDelivered && payload->soundAnnouncerSpawned);
     ASSERT_TRUE(payload->soundIdle && payload->soundMoving);
-    const auto playing = [](const std::vector<Handle<AudioClip>>& clips) {
-        const auto sources = findObjectsOfType<AudioSource>();
-        return std::ranges::count_if(sources, [&](const auto& source) {
-            return source->isPlaying() && std::ranges::find(clips, source->clip) != clips.end();
-        });
-    };
     // The cart rolls out at the start, and hums while it waits or rolls.
     play(1);
     EXPECT_EQ(playing(payload->soundRespawn->clips), 1);
@@ -128,6 +213,74 @@ TEST_F(WorldViewsTest, ThePayloadCartIsHeardFromWhereItStands) {
     EXPECT_GT(rolled, 0) << "the bots push the cart";
     EXPECT_EQ(payload->transform().parent().get(), &payload->anchorableBody->transform()) << "it rides on the cart";
     EXPECT_NE(payload->pathVisuals->transform().parent().get(), &payload->anchorableBody->transform());
+}
+
+TEST_F(WorldViewsTest, ACrateMadeAgainJumpsToItsPlaceAndABrokenOneStaysUntilItsDebrisSettles) {
+    start(GameMode::Deathmatch, "test_range");
+    play(2);
+    const auto [crate, ref] = bodyView([](const auto& view) {
+        return view.damageable.isSome() && view.damageable.get().destroyed.particlesWORotation;
+    });
+    ASSERT_TRUE(crate);
+    const auto& damage = crate->damageable.get();
+    auto* body = current().GetAnchorableBody(ref);
+    ASSERT_TRUE(body);
+
+    // Made again in its slot elsewhere: it jumps there instead of sliding.
+    const FPVector2 elsewhere = body->transform2D.position + FPVector2(FP(5), FP(2));
+    body->transform2D.position = elsewhere;
+    body->transform2D.rotation = FP::fromRaw(FP::rawOne / 2);
+    ++body->incarnationNumber.number;
+    views->updateEntities(match->game());
+    EXPECT_FLOAT_EQ(crate->transform().position().x, elsewhere.x.asFloat());
+    EXPECT_FLOAT_EQ(crate->transform().position().y, elsewhere.y.asFloat());
+    EXPECT_NEAR(crate->transform().eulerAngles().z, 0.5f * math::rad2Deg, 1e-3);
+
+    views->onDestroyAnchorableBody({.destroyedEntity = ref});
+    EXPECT_FALSE(views->entities().viewOf(ref));
+    ASSERT_TRUE(damage.destroyed.particlesWORotation);
+    EXPECT_TRUE(damage.destroyed.particlesWORotation->isPlaying());
+    step(1, 1 / 30.f);
+    EXPECT_TRUE(crate) << "it stays while its debris flies";
+    for (int i = 0; i < 90 && crate; ++i) step(1, 1 / 30.f);
+    EXPECT_FALSE(crate) << "and goes once the debris has settled";
+}
+
+TEST_F(WorldViewsTest, ADoorOpensItsPanelWithOneSoundAndAPlatformIsHeardAsItMoves) {
+    GameInit::instance(false, false);
+    RxRef<Option<Viewport>> viewport;
+    SoundSystem::create(viewport, {});
+    start(GameMode::Deathmatch, "test_range");
+    play(2);
+    const auto listenAt = [&](const Transform& where) {
+        viewport.setValue(some(Viewport{ViewportDeployment{where.position().xy()}}));
+        sounds::ContinuousSoundPlayer::viewportPosition = where.position().xy();
+    };
+    const auto [door, ref] = bodyView([](const auto& view) { return view.door.isSome(); });
+    ASSERT_TRUE(door);
+    listenAt(door->transform());
+    const auto& which = door->door.get();
+    ASSERT_TRUE(which.openSound);
+    EXPECT_TRUE(which.onOpenDisable.front()->activeSelf());
+    current().GetAnchorableBody(ref)->doorState.type = DoorStateType::Opened;
+    for (int i = 0; i < 3; ++i) views->updateEntities(match->game());
+    EXPECT_FALSE(which.onOpenDisable.front()->activeSelf());
+    EXPECT_TRUE(which.onOpenEnable.front()->activeSelf());
+    EXPECT_EQ(playing(which.openSound->clips), 1) << "it opens once";
+
+    // The map's platforms are bound to their entities; one moving forwards hums its forward loop.
+    const auto effects = findObjectOfType<MovingPlatformEffects>();
+    ASSERT_TRUE(effects);
+    auto* platform = current().GetMovingPlatform(EntityRefMovingPlatform(effects->targetPlatform->entityRef()));
+    ASSERT_NE(platform, nullptr);
+    listenAt(effects->targetPlatform->transform());
+    platform->state = MovingPlatformState::MovingForwards;
+    for (int i = 0; i < 3; ++i) {
+        effects->step(current());
+        step();
+    }
+    EXPECT_EQ(playing({effects->movingForwardsSound->loop}), 1);
+    EXPECT_EQ(playing({effects->movingBackwardsSound->loop, effects->waitingSound->loop}), 0);
 }
 
 TEST_F(WorldViewsTest, AMapTurretIsHeardWhenItFires) {
