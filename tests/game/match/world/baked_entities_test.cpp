@@ -41,7 +41,7 @@ TEST_F(BakedEntitiesTest, OnlyTheFirstLevelOfDamageThatTheHealthReachesPlays) {
     const Case cases[] = {
         {0.75f, 0.25f, {{0.8f, 0.2f}}, true, false},  {0.75f, 0.25f, {{0.8f, 0.2f}, {0.2f, 0.1f}}, true, false},
         {0.25f, 0.75f, {{0.8f, 0.5f}}, false, true},  {0.25f, 0.75f, {{0.8f, 0.5f}, {0.5f, 0.2f}}, true, true},
-        {0.75f, 0.25f, {{0.7f, 0.6f}}, false, false},
+        {0.75f, 0.25f, {{0.7f, 0.6f}}, false, false}, {0.5f, 0.25f, {{0.8f, 0.5f}}, true, false},
     };
     for (const auto& c : cases) {
         const auto first = SceneNode::create("First"), second = SceneNode::create("Second");
@@ -108,6 +108,10 @@ TEST_F(BakedEntitiesTest, APlatformPlaysItsEndOnlyWhenItStopsAfterMovingForwards
     effects->follow(some(MovingPlatformState::MovingBackwards));
     EXPECT_TRUE(backwards->activeSelf());
     EXPECT_FALSE(end->activeSelf());
+    reset();
+    effects->follow(some(MovingPlatformState::Waiting));
+    EXPECT_TRUE(waiting->activeSelf());
+    EXPECT_FALSE(end->activeSelf()) << "a platform that comes back does not end";
     effects->follow(some(MovingPlatformState::MovingForwards));
     reset();
     effects->follow(some(MovingPlatformState::Waiting));
@@ -138,6 +142,12 @@ TEST_F(BakedEntitiesTest, TheMapBindsItsBodiesAndDropsThePlatformsThatNoEntityCa
         return view;
     };
     const auto bound = placed((components::AnchorableBody*)nullptr, "Bound", (*body).idx);
+    // Placed under another node, as the map's builder places it; it moves in world space.
+    const auto holder = SceneNode::create("Holder");
+    bound->node().setActive(false);
+    bound->transform().setParent(&holder->transform());
+    bound->node().setActive(true);
+    EXPECT_FALSE(bound->transform().parent());
     const auto stray = placed((components::AnchorableBody*)nullptr, "Stray", 60);
     const auto strayPlatform = placed((components::MovingPlatform*)nullptr, "StrayPlatform", 40);
     step();
@@ -175,6 +185,47 @@ TEST_F(BakedEntitiesTest, ADestroyedBodyWithoutDamageGoesOnTheNextFrameAfterAnEr
     EXPECT_TRUE(body->wasDestroyed());
     step(2);
     EXPECT_FALSE(body);
+}
+
+TEST_F(BakedEntitiesTest, TriggersAndCollidersPlayWhenTheSimulationSwitchesThem) {
+    BotMatch match(KestrumDB::content(), BotMatchSettings{"foundry", GameMode::Deathmatch, 3});
+    match.step();
+    auto& frame = const_cast<Frame&>(match.frame());
+    const auto look = [](components::Effects& bundle, const char* name) {
+        const auto node = SceneNode::create(name);
+        node->setActive(false);
+        bundle.enabledObjects = {node};
+        return node;
+    };
+
+    const auto trigger = SceneNode::create("Trigger")->addComponent<StaticTrigger>();
+    trigger->bakedInstanceId = 2;
+    const auto entered = look(trigger->onEnter, "Entered"), left = look(trigger->onExit, "Left");
+    auto& until = frame.Global().staticTriggerState[2];
+    until = 0;
+    StaticTrigger::updateAll(frame);
+    EXPECT_FALSE(entered->activeSelf() || left->activeSelf()) << "an idle trigger starts quiet";
+    until = 1;
+    StaticTrigger::updateAll(frame);
+    EXPECT_TRUE(entered->activeSelf()) << "active until frame 1";
+    EXPECT_FALSE(left->activeSelf());
+    until = 0;
+    StaticTrigger::updateAll(frame);
+    EXPECT_TRUE(left->activeSelf());
+
+    const auto node = SceneNode::create("Collider");
+    node->addComponent<GameStaticBoxCollider2D>()->colliderId = 3;
+    const auto collider = node->addComponent<StaticColliderEffects>();
+    const auto on = look(collider->whenEnabled, "On"), off = look(collider->whenDisabled, "Off");
+    auto& enabled = frame.Global().staticColliderEnabled;
+    enabled.Clear(3);
+    enabled.Set(4);
+    StaticColliderEffects::updateAll(frame);
+    EXPECT_TRUE(off->activeSelf()) << "a collider off from the start plays its disabling once";
+    EXPECT_FALSE(on->activeSelf());
+    enabled.Set(3);
+    StaticColliderEffects::updateAll(frame);
+    EXPECT_TRUE(on->activeSelf());
 }
 
 } // namespace
