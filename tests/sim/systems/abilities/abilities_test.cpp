@@ -2,6 +2,7 @@
 #include "sim/systems/abilities/character_ability_system.h"
 #include "sim/systems/combat/duel.h"
 #include "sim/systems/effects/fire_system.h"
+#include "sim/values/fp_exts.h"
 
 namespace detrix {
 namespace {
@@ -16,6 +17,29 @@ protected:
     void use() { tap(0, &Controls::ability); }
     bool active() { return character().ability.active; }
     int32_t cooldownLeft() { return character().ability.endMarkFrame - f().NumberGame(); }
+
+    /// A map turret with the pistol, 10 in range, that sweeps the left half at 90 degrees a second.
+    void addMapTurret(FPVector2 armBase, Team team, IntOption onBody = {}) {
+        extras.turrets.push_back({{.armLength = 1,
+                                   .angleRange = {Rotation::degrees(90), Rotation::degrees(270)},
+                                   .angleSpeed = Rotation::degrees(90),
+                                   .weapon = &pistol,
+                                   .team = some(team)},
+                                  armBase,
+                                  onBody});
+    }
+    Turret& turret(int index) { return f().Entities().turrets[index]; }
+    /// The steps between the first two shots of any turret.
+    int stepsBetweenTurretShots() {
+        std::vector<int> shotAt;
+        for (int i = 0; i < 60 && shotAt.size() < 2; ++i) {
+            clearEvents();
+            step();
+            for (const EventWeaponShot& shot : events<EventWeaponShot>())
+                if (shot.shooter.turretOut(f())) shotAt.push_back(i);
+        }
+        return shotAt.size() == 2 ? shotAt[1] - shotAt[0] : -1;
+    }
 
     void addSentry() {
         addAssets(R"(
@@ -573,6 +597,58 @@ TEST_F(Abilities, AMapTurretSweepsUntilItSeesAnEnemyAndLetsGoBehindAWall) {
     place(1, {18, 0});
     step(16);
     EXPECT_FALSE(state().lockedTo.isLocked());
+}
+
+TEST_F(Abilities, AMapTurretLetsGoOfATurretWhoseBodyIsDeadAndSweepsOnWhenItsTargetIsGone) {
+    addCrate({40, 0.5_fp}, 0);
+    addCrate({40, 10.5_fp}, 400);
+    addMapTurret({45, 0.5_fp}, Team::A);
+    addMapTurret({0, 1}, Team::B, some(0));
+    addMapTurret({45, 10.5_fp}, Team::A);
+    addMapTurret({0, 1}, Team::B, some(1));
+    start(GameMode::TeamDeathmatch);
+    int stepsLockedOnTheDead = 0;
+    for (int i = 0; i < 30; ++i) {
+        step();
+        if (turret(0).state.lockedTo.isLocked()) ++stepsLockedOnTheDead;
+        EXPECT_EQ(turret(2).state.lockedTo.type, TurretLockType::Turret) << "step " << i;
+    }
+    EXPECT_EQ(stepsLockedOnTheDead, 2) << "a body without health is dead: only the steps that look lock on it";
+
+    ASSERT_TRUE(stepUntil([&] { return !crate(1).isLive(); }, 60)) << "its shots break the body";
+    const FP sweepStep = Rotation::degrees(3); // 90 a second, 30 steps a second
+    FP angle = turret(2).state.angle;
+    EXPECT_THAT(angle, IsAbout(FP::pi, 0.01_fp)) << "it aimed at the body";
+    for (int i = 0; i < 5; ++i) {
+        step();
+        EXPECT_FALSE(turret(2).state.lockedTo.isLocked());
+        EXPECT_THAT(FPMath::abs(turret(2).state.angle - angle), IsAbout(sweepStep, 0.001_fp)) << "step " << i;
+        angle = turret(2).state.angle;
+    }
+}
+
+TEST_F(Abilities, ATurretOnATurnedCrateHoldsItsArmAngleRelativeToTheCrate) {
+    addCrate({30, 0.5_fp}).rotation = Rotation(FP::piOver2);
+    addMapTurret({0, 1}, Team::A, some(0));
+    start(GameMode::TeamDeathmatch);
+    place(0, {-20, 0});
+    place(1, {35, 0});
+    ASSERT_TRUE(stepUntil([&] { return turret(0).state.lockedTo.isLocked(); }, 30));
+    step();
+    const FPVector2 toTarget = position(1) - FPVector2{30, 1.5_fp};
+    EXPECT_THAT(crate(0).transform2D.rotation + turret(0).state.angle,
+                IsAbout(FPVector2Exts::angle(toTarget), 0.001_fp))
+        << "the arm drawn on the crate points at the target";
+}
+
+TEST_F(Abilities, ABuiltTurretReloadsAtItsOwnersTurretReloadPace) {
+    addSentry();
+    give("ShootGameBody", "body: sentry, maxBodies: 1");
+    techs(0).turretReloadTimeMultiplierChange = Percentage(0.5_fp);
+    start();
+    use();
+    place(0, {-4, 0});
+    EXPECT_EQ(stepsBetweenTurretShots(), 3) << "half of the pistol's 10, on a clock of 2 a step";
 }
 
 TEST_F(Abilities, ARopeFollowsItsBodysTurn) {
