@@ -148,10 +148,55 @@ TEST_F(DispatchTest, IgnoredKindsAreHandledAndChangeNothing) {
 }
 
 TEST_F(DispatchTest, GoToShopClearsTheHistoryAndScrollsToTheSection) {
-    host->sc->goToNextScreen(host->screen(MenuScreen::Settings));
-    EXPECT_TRUE(push(makeEvent<GoToShop>(GoToShop::ScrollTo::SpecialOffer)));
-    EXPECT_THAT(host->history(), ElementsAre("Shop")) << "the root is replaced by the shop";
-    EXPECT_THAT(host->calls, ElementsAre("shop at toOffers"));
+    using enum GoToShop::ScrollTo;
+    const std::vector<std::pair<GoToShop::ScrollTo, std::string>> cases = {
+        {SoftCurrency, "toGold"},     {HardCurrency, "toGems"},
+        {Doublers, "toDoublers"},     {ResearchTokens, "toResearchTokens"},
+        {SkinTokens, "toSkinTokens"}, {SpecialOffer, "toOffers"}};
+    for (const auto& [scrollTo, section] : cases) {
+        host->calls.clear();
+        host->sc->goToNextScreen(host->screen(MenuScreen::Settings));
+        EXPECT_TRUE(push(makeEvent<GoToShop>(scrollTo)));
+        EXPECT_THAT(host->history(), ElementsAre("Shop")) << "the root is replaced by the shop";
+        EXPECT_THAT(host->calls, ElementsAre("shop at " + section));
+    }
+}
+
+TEST_F(DispatchTest, AWeaponEquippedFromItsSkillTreeIsWornBackOnTheMainScreen) {
+    const auto& weapons = s->gameConfig()->weapons.startingWeapons;
+    ASSERT_GE(weapons.size(), 2u);
+    const auto weapon = weapons.at(1);
+    s->queueAction(std::make_shared<const SessionAction::UnlockStartingWeapon>(weapon));
+    host->sc->replaceCurrentScreenIfDifferent(host->screen(MenuScreen::Armory));
+    host->sc->goToNextScreen(host->weaponSkillTree(weapon));
+    EXPECT_TRUE(push(makeEvent<EquipFromSkillTree>(weapon)));
+    EXPECT_THAT(host->history(), ElementsAre("Main"));
+    const auto worn = s->gameState()->getStartingWeapon(s->gameState()->user()->characterGuid);
+    ASSERT_TRUE(worn.isRight());
+    EXPECT_EQ(worn.unsafeGetRight(), weapon);
+}
+
+TEST_F(DispatchTest, PopupEventsMakeTheirPopupTheOpenOneAndCloseItWhenDone) {
+    const auto weapon = s->gameConfig()->weapons.startingWeapons.at(0);
+    EXPECT_TRUE(push(
+        makeEvent<StatsClick>(Either<Handle<CharacterDataAsset>, Handle<RangedWeaponDataAsset>>::Right(weapon), true)));
+    EXPECT_EQ(host->activePopupName(), "stats");
+    EXPECT_THAT(host->calls, ElementsAre("show stats"));
+
+    host->calls.clear();
+    host->setActivePopup(host->built("unlock"));
+    EXPECT_TRUE(push(makeEvent<UnlockPopupEquipClicked>(SessionCallback([&] { host->calls.push_back("equip"); }))));
+    EXPECT_THAT(host->calls, ElementsAre("closed stats", "equip", "closed unlock"));
+    EXPECT_EQ(host->activePopupName(), "");
+
+    bool closed = false;
+    EXPECT_TRUE(push(
+        makeEvent<ShowInfoPopup>("Bolts", some(std::string("Count them")), SessionCallback([&] { closed = true; }))));
+    EXPECT_TRUE(popupShows("Bolts"));
+    EXPECT_EQ(popupInfo(), "Count them");
+    nextFrame();
+    click(popup()->overlay);
+    EXPECT_TRUE(closed);
 }
 
 TEST_F(DispatchTest, SearchingForAUserOpensSocialOnTheSearch) {
@@ -162,12 +207,20 @@ TEST_F(DispatchTest, SearchingForAUserOpensSocialOnTheSearch) {
 }
 
 TEST_F(DispatchTest, InformationMessagesShowTheirTextAndSomeReopenTheGameModes) {
-    EXPECT_TRUE(push(makeEvent<InformationMessage>(InformationMessage::Type::CantDeselectAllModes)));
-    EXPECT_TRUE(popupShows("At least one game mode must be selected"));
-    EXPECT_FALSE(popup()->okButton->activeSelf());
-    nextFrame();
-    click(popup()->overlay);
-    EXPECT_EQ(host->activePopupName(), "gameModes") << "closing it reopens the game modes popup";
+    using enum InformationMessage::Type;
+    const std::vector<std::pair<InformationMessage::Type, std::string>> reopening = {
+        {CantDeselectAllModes, "At least one game mode must be selected"},
+        {CantChangePartyModesUnlessLeader, "Only a party leader can change game modes"},
+        {CantOpenDeathmatchSinglePlayer, "Deathmatch is only available in party"}};
+    for (const auto& [type, message] : reopening) {
+        host->closePopup();
+        EXPECT_TRUE(push(makeEvent<InformationMessage>(type)));
+        EXPECT_TRUE(popupShows(message));
+        EXPECT_FALSE(popup()->okButton->activeSelf());
+        nextFrame();
+        click(popup()->overlay);
+        EXPECT_EQ(host->activePopupName(), "gameModes") << "closing it reopens the game modes popup: " << message;
+    }
 
     EXPECT_TRUE(push(makeEvent<InformationMessage>(InformationMessage::Type::CantSelectCampaignMultiPlayer)));
     EXPECT_TRUE(popupShows("Campaign isn't available in party "));

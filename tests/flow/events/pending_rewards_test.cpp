@@ -16,14 +16,16 @@ class PendingRewardsTest : public EventsTest {
 protected:
     UserState& user() { return *s->gameState()->user(); }
 
-    /// A match of the player's team against another, with 10 team points and 7 XP for the first starting weapon.
+    /// A match of the player's team against another, with 10 team points and 7 XP for the first starting weapon;
+    /// `edit` changes the server's reply.
     PendingAction::NormalMatchRewards match(std::int16_t ownScore, std::int16_t otherScore, bool doubled,
-                                            bool withPlayer = true) {
+                                            bool withPlayer = true, std::uint32_t teamPoints = 10,
+                                            const std::function<void(online::MatchFinished::Response&)>& edit = {}) {
         MatchResults results;
         results.teamA.score = ownScore;
         results.teamB.score = otherScore;
         MatchResults::PlayerStats stats;
-        stats.teamPoints = 10;
+        stats.teamPoints = teamPoints;
         stats.character = CharacterDataLink{character().asString()};
         stats.weaponXPs.map.add(RangedWeaponDataLink{weapon().asString()}, 7);
         results.teamA.map.add(withPlayer ? s->userId().id : QGuid::random(), stats);
@@ -35,6 +37,7 @@ protected:
         response.chestKeys = user().chestKeys;
         response.dailyQuests = user().dailyQuests;
         response.unlockedCampaignStage = CampaignStage{0};
+        if (edit) edit(response);
         return PendingAction::NormalMatchRewards(response, std::make_shared<const MatchResults>(results), MapGuid(),
                                                  GameMode::Payload, false, nullptr, None);
     }
@@ -83,6 +86,33 @@ TEST_F(PendingRewardsTest, ADoubledMatchIsShownFirstAndCreditedTwiceWhenTheScree
     EXPECT_EQ(user().campaignStage, CampaignStage{3}) << "never lower";
     const bool feedback = s->serverGameConfig().feedback.showFeedbackPopupAfterMatch;
     EXPECT_EQ(std::count(host->calls.begin(), host->calls.end(), "show feedback close=false"), feedback ? 1 : 0);
+}
+
+TEST_F(PendingRewardsTest, TheReplysRatingKeysAndMissionsReplaceTheStatesAndTheKeysGivenFollowTheTotalScore) {
+    s->feedbackWasAsked.setValue(true);
+    const auto& quests = user().dailyQuests;
+    const qel::replays::daily_quests::DailyQuests reordered{quests.hard, quests.easy, quests.medium};
+    ASSERT_NE(reordered, quests);
+    const online::DBChestKeys keys = user().chestKeys.withSpinKeysAdded(3);
+    const MMR rating{user().mmr.mmr + 25};
+    // 200 team points times 1.5 reach the third threshold of the score bar, which 200 alone does not.
+    handling->processPendingRewards(match(2, 1, false, true, 200, [&](online::MatchFinished::Response& response) {
+        response.maybeMmrChange = some(online::MatchFinished::MMRChange{user().mmr, rating});
+        response.chestKeys = keys;
+        response.dailyQuests = reordered;
+    }));
+    ASSERT_EQ(host->matchRewardArgs.size(), 1u);
+    const auto pool = s->currentPoolKeysRx.value().keys;
+    const auto& table = s->serverGameConfig().matchCompletedInfo;
+    ASSERT_NE(table.keysFor(MatchScore{300}, pool), table.keysFor(MatchScore{200}, pool)) << pool << " in the pool";
+    EXPECT_EQ(host->matchRewardArgs[0].totalKeysGiven, table.keysFor(MatchScore{300}, pool));
+    EXPECT_NE(user().mmr, rating) << "nothing before the end";
+
+    host->rewardScreens.back()->finish();
+    EXPECT_EQ(user().mmr, rating);
+    EXPECT_EQ(user().chestKeys, keys);
+    EXPECT_EQ(user().dailyQuests, reordered);
+    EXPECT_THAT(host->calls, ::testing::Not(Contains("show feedback close=false"))) << "asked once already";
 }
 
 TEST_F(PendingRewardsTest, ADrawCountsAsWonAndALossDoesNot) {

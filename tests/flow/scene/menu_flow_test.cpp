@@ -1,3 +1,5 @@
+#include "flow/support/menu_flow.h"
+
 #include <gmock/gmock.h>
 
 #include "core/json/config.h"
@@ -27,47 +29,7 @@ namespace flow {
 namespace {
 
 namespace GlobalSession = online::GlobalSession;
-
-/// The main scene of the game over a local server: the process's session logs in to it, and the scene finds that
-/// login as it would after the first scene.
-class MenuFlowTest : public online::SessionFixture {
-protected:
-    MenuFlowTest() {
-        registerFlowTypes();
-        startServer();
-        GlobalSession::maybeSession() = makeSession();
-        PendingActionSlot::maybePendingAction() = None;
-        MainEntryPoint::shouldStartNewSession() = false;
-    }
-    ~MenuFlowTest() override {
-        Time::setTimeScale(1);
-        GlobalSession::maybeSession().reset();
-        PendingActionSlot::maybePendingAction() = None;
-    }
-
-    Session& global() { return *GlobalSession::maybeSession(); }
-
-    /// Logged in, with the intro tutorial passed, so that the menu starts normally.
-    LoggedInSessionPtr logInPastTheIntro() {
-        const auto session = loggedIn(global());
-        session->editState([](online::GameState& state) { state.user()->tutorialsPassed = TutorialsPassed::Intro; });
-        return session;
-    }
-
-    /// Loads the main scene and steps until its menu controller has started a screen.
-    MainEntryPoint::Init& loadMainScene() {
-        SceneManager::loadScene(MainEntryPoint::SCENE_NAME.name);
-        stepUntil(testing::menuStarted);
-        return *controllerOrNull();
-    }
-
-    static Handle<MainEntryPoint> component() { return testing::mainSceneObject(); }
-    static MainEntryPoint::Init* controllerOrNull() { return testing::menuControllerOrNull(); }
-    static bool transitionRunning() { return testing::screenTransitionRunning(); }
-    static GameScreenType activeType(const MainEntryPoint::Init& controller) {
-        return testing::activeScreenType(controller);
-    }
-};
+using testing::MenuFlowTest;
 
 /// The screen set's screens, as the menu's events open them from the main screen.
 class ScreenSetTest : public MenuFlowTest {
@@ -228,19 +190,33 @@ TEST_F(ScreenSetTest, AMatchsPendingRewardsOpenTheRewardScreenHiddenUntilShown) 
 
 TEST_F(ScreenSetTest, ChestRewardsStartEachScreenFromWhatTheOnesBeforeGave) {
     auto& controller = loadMainSceneAtTheMainScreen();
-    controller.session->editState([](online::GameState& state) { state.user()->softCurrency = 100; });
+    controller.session->editState([](online::GameState& state) {
+        auto& user = *state.user();
+        user.softCurrency = 100;
+        user.doublers = 1;
+        user.skinTokens = 2;
+        user.researchTokens = 3;
+    });
     Screens::Init& screens = *controller.screens;
     EXPECT_FALSE(screens.matchRewardScreen()->node().activeSelf()) << "hidden as soon as it is made";
     ChestRewardScreenArgs args;
-    args.rewards = {{None, Rewards{.softCurrency = 10}},
-                    {None, Rewards{.softCurrency = 20, .hardCurrency = 4000000000u}},
-                    {None, Rewards{.softCurrency = 30}}};
+    args.rewards = {{None, Rewards{.softCurrency = 10, .skinTokens = 5, .doublers = 7, .researchTokens = 11}},
+                    {None, Rewards{.softCurrency = 20, .hardCurrency = 4000000000u, .skinTokens = 50, .doublers = 70}},
+                    {None, Rewards{.softCurrency = 30, .researchTokens = 110}}};
     const auto screen = screens.chestRewards(args);
     EXPECT_EQ(screen->screenType(), GameScreenType::Rewards);
     const auto datas = screen->data().either.unsafeGetRight().datas;
-    std::vector<std::pair<std::int32_t, std::int32_t>> soft;
-    for (const auto& data : datas) soft.emplace_back(data.soft.countAdded, data.soft.countOwn);
-    EXPECT_EQ(soft, (std::vector<std::pair<std::int32_t, std::int32_t>>{{10, 100}, {20, 110}, {30, 130}}));
+    using Counts = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    const auto counts = [&](CurrencyStep::TokenItem MatchRewardScreen::RewardsData::*item) {
+        Counts added;
+        for (const auto& data : datas) added.emplace_back((data.*item).countAdded, (data.*item).countOwn);
+        return added;
+    };
+    using Data = MatchRewardScreen::RewardsData;
+    EXPECT_EQ(counts(&Data::soft), (Counts{{10, 100}, {20, 110}, {30, 130}}));
+    EXPECT_EQ(counts(&Data::skinTokens), (Counts{{5, 2}, {50, 7}, {0, 57}}));
+    EXPECT_EQ(counts(&Data::doublers), (Counts{{7, 1}, {70, 8}, {0, 78}}));
+    EXPECT_EQ(counts(&Data::researchTokens), (Counts{{11, 3}, {0, 14}, {110, 14}}));
     EXPECT_EQ(datas[1].hard.countAdded, 2147483647) << "clamped to what a counter holds";
     EXPECT_EQ(screens.matchRewardScreen(), screen->backing) << "one component for every showing";
 }
