@@ -9,6 +9,7 @@
 namespace flow::testing {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -16,6 +17,7 @@ using namespace ScreenEvents;
 
 class EconomyTest : public EventsTest {
 protected:
+    using EventsTest::EventsTest;
     UserState& user() { return *s->gameState()->user(); }
     void setBalances(std::int32_t value) {
         s->editState([value](GameState& state) {
@@ -335,6 +337,93 @@ TEST_F(EconomyTest, AKeySpinCostsItsKeysAndCreditsTheRewardTwiceWhenDoubled) {
     EXPECT_EQ(user().softCurrency, std::get<0>(before) + 2 * static_cast<std::int32_t>(prize.softCurrency));
     EXPECT_EQ(user().hardCurrency, std::get<1>(before) + 2 * static_cast<std::int32_t>(prize.hardCurrency));
     EXPECT_EQ(user().researchTokens, std::get<4>(before) + 2 * static_cast<std::int32_t>(prize.researchTokens));
+}
+
+class WheelTest : public EconomyTest {
+protected:
+    using EconomyTest::EconomyTest;
+
+    /// The player's spin keys and ad spins, on the server and here alike.
+    void holds(std::uint32_t spinKeys, std::int32_t adSpins) {
+        {
+            server::Database database(server->databaseFile());
+            const std::lock_guard lock(database.mutex());
+            server::Accounts accounts(database);
+            server::Transaction transaction(database);
+            server::PlayerState stored = accounts.load(s->userId().asString());
+            stored.chestKeys.spinKeys = spinKeys;
+            stored.availableAdSpins = adSpins;
+            accounts.save(s->userId().asString(), stored);
+            transaction.commit();
+        }
+        s->editState([&](GameState& state) {
+            state.user()->chestKeys = state.user()->chestKeys.copy(some(ChestKeys{spinKeys}));
+            state.user()->availableAdSpins = adSpins;
+        });
+    }
+    FakeWheel& wheel() { return static_cast<FakeWheel&>(*host->spinWheelScreen()); }
+    /// The wheel's spin once the server has drawn it.
+    ISpinWheelScreen::SpinArgs spun(bool fromAd) {
+        const std::size_t before = host->spinWheelScreenCreated() ? wheel().spins.size() : 0;
+        handling->spinWheel(fromAd);
+        stepUntil([&] { return wheel().spins.size() > before || !host->errorMessages.empty(); });
+        if (!host->errorMessages.empty()) throw std::runtime_error(host->errorDetails.back());
+        return wheel().spins.back();
+    }
+    std::array<std::int32_t, 5> balances() {
+        return {user().softCurrency, user().hardCurrency, user().skinTokens, user().doublers, user().researchTokens};
+    }
+    /// The balances after the reward of `slot`, `times` over.
+    std::array<std::int32_t, 5> plus(std::array<std::int32_t, 5> balances, std::uint8_t slot, int times) {
+        const Rewards prize =
+            s->serverGameConfig().chests.wheelOfFortuneRewards[static_cast<Same8<>::Index>(slot)].toRewards();
+        const std::uint32_t amounts[] = {prize.softCurrency, prize.hardCurrency, prize.skinTokens, prize.doublers,
+                                         prize.researchTokens};
+        for (std::size_t i = 0; i < balances.size(); ++i) balances[i] += times * static_cast<std::int32_t>(amounts[i]);
+        return balances;
+    }
+};
+
+// The first slot is the likeliest, and its reward is no proof of the slot's: the spins go on until one lands elsewhere.
+TEST_F(WheelTest, KeySpinsCreditTheirOwnSlotOnceAndGiveAdSpinsOnlyWhenTooFewKeysAreLeft) {
+    const std::uint32_t keysToSpin = s->serverGameConfig().chests.keysToSpin.keys;
+    bool elsewhere = false;
+    for (int spin = 0; spin < 40 && !elsewhere; ++spin) {
+        holds(2 * keysToSpin, 0);
+        const auto args = spun(false);
+        EXPECT_EQ(user().chestKeys.spinKeys.keys, keysToSpin);
+        EXPECT_EQ(user().availableAdSpins, 0) << "the keys left pay for another spin";
+        EXPECT_TRUE(args.canBeDoubled) << "as the server allows";
+        const auto before = balances();
+        args.onAnimationDone(false);
+        EXPECT_EQ(balances(), plus(before, args.result, 1)) << "slot " << int(args.result);
+        elsewhere = args.result != 0;
+    }
+    EXPECT_TRUE(elsewhere);
+    EXPECT_EQ(wheel().serverHandlingStarted, static_cast<int>(wheel().spins.size()));
+    EXPECT_THAT(host->history(), ElementsAre("SpinWheel")) << "entered once, in the main screen's place";
+}
+
+class AdSpinTest : protected SentAnalyticsFirst, public WheelTest {
+protected:
+    AdSpinTest()
+        : WheelTest([this] {
+              install();
+              serveEditedContent("config.yaml", "adsEnabled: false", "adsEnabled: true");
+          }) {}
+};
+
+TEST_F(AdSpinTest, AnAdSpinCostsAnAdSpinAndNoKeysAndIsCreditedTwiceWhenDoubled) {
+    const std::uint32_t keysToSpin = s->serverGameConfig().chests.keysToSpin.keys;
+    holds(keysToSpin - 1, 1);
+    const auto args = spun(true);
+    EXPECT_EQ(user().availableAdSpins, 0);
+    EXPECT_EQ(user().chestKeys.spinKeys.keys, keysToSpin - 1) << "and too few keys give no ad spins here";
+    EXPECT_FALSE(args.canBeDoubled) << "as the server says";
+    EXPECT_THAT(sent->events, Contains("rewarded_ad {stage: wofSpin, placement: SpinWheel}"));
+    const auto before = balances();
+    args.onAnimationDone(true);
+    EXPECT_EQ(balances(), plus(before, args.result, 2));
 }
 
 TEST_F(EconomyTest, APromoCodeOfACharacterThatTheShopOffersLeavesTheShopWithAllItsOffers) {

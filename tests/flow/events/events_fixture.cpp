@@ -1,7 +1,10 @@
 #include "events_fixture.h"
 
+#include <fstream>
+
 #include "game/character/animations/skin_items.h"
 #include "online/records/state/game_state.h"
+#include "server/local_server.h"
 
 namespace flow::testing {
 
@@ -126,7 +129,32 @@ std::string FakeHost::activePopupName() const {
     return "other";
 }
 
-EventsTest::EventsTest() {
+FakeFriendService::FakeFriendService()
+    : opens_(std::exchange(FriendServiceManagers::factory(), [link = link](FriendServiceManager::Args args) {
+          return FriendServiceManager::create(
+              std::move(args), [link, first = std::make_shared<bool>(true)](const auto&, const auto&) {
+                  return std::exchange(*first, false) ? std::shared_ptr<FriendServiceLink>(link)
+                                                      : std::make_shared<SilentFriendLink>();
+              });
+      })) {}
+
+FakeFriendService::~FakeFriendService() { FriendServiceManagers::factory() = std::move(opens_); }
+
+std::string FakeFriendService::partyJson(const std::vector<UserId>& users, std::string_view modes) {
+    std::string list;
+    for (const UserId& user : users) {
+        if (!list.empty()) list += ", ";
+        list += format(R"({{"userId": "{0}", "name": "{1}", "level": 1, "lobbyState": "notReady", "character": "{2}",
+                          "startingWeapon": "{2}", "skinParts": []}})",
+                       user.asString(), user.asString().substr(0, 4), menus::testing::FakeFriends::character);
+    }
+    return format(R"({{"gameModes": {{"type": "team", "modes": {0}}}, "users": [{1}], "openParty": false,
+                      "matchmakingSettings": {{"pvpMode": false}}}})",
+                  modes, list);
+}
+
+EventsTest::EventsTest(const std::function<void()>& beforeSession)
+    : hookRan((beforeSession ? beforeSession() : void(), true)) {
     registerMenuTypes();
     host = std::make_unique<FakeHost>(s, logLines);
     handling = std::make_unique<EventStreamHandling>(*host, [this] { return frame; });
@@ -142,6 +170,23 @@ void EventsTest::TearDown() {
     // The server's threads log to `logLines` until they are joined, so they end before it does.
     stopServer();
     SessionFixture::TearDown();
+}
+
+void EventsTest::serveEditedContent(const std::string& file, const std::string& from, const std::string& to) {
+    const std::filesystem::path folder = dataDir / "edited-content";
+    std::filesystem::copy(server::defaultContentDir(), folder, std::filesystem::copy_options::recursive);
+    std::string text;
+    {
+        std::ifstream in(folder / file);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto at = text.find(from);
+    if (at == std::string::npos) throw std::runtime_error(format("{0} has no {1}", file, from));
+    text.replace(at, from.size(), to);
+    std::ofstream(folder / file) << text;
+    stopServer();
+    contentDir = folder;
+    startServer();
 }
 
 bool EventsTest::logged(const std::string& text) const {

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 
 #include "flow/events/event_stream_handling.h"
+#include "game/entry/game_init.h"
+#include "game/support/sent_analytics.h"
 #include "menus/framework/simple_screens.h"
+#include "menus/main/friends_fixture.h"
 #include "menus/registration.h"
 #include "online/session/session.h"
 #include "online/session/session_fixture.h"
@@ -278,11 +281,48 @@ private:
     Handle<MessagePopup> messagePopup_;
 };
 
+/// While it lives, the friend-service manager of the first session opened talks to `link`, which the test feeds and
+/// reads in place of the service. A fixture takes it as a base before the session's, so that the login opens it.
+class FakeFriendService {
+public:
+    FakeFriendService();
+    ~FakeFriendService();
+    FakeFriendService(const FakeFriendService&) = delete;
+    FakeFriendService& operator=(const FakeFriendService&) = delete;
+
+    /// A message from the service of `type` with the JSON `data`.
+    void receive(std::string_view type, const std::string& data) const {
+        link->incoming.push_back(menus::testing::FakeFriends::message(type, data));
+    }
+    /// The service's login; `party` is the JSON of the player's party, or null.
+    void serviceLogsIn(const std::string& party = "null") const {
+        receive("login", format(R"({{"friends": [], "maybeParty": {0}}})", party));
+    }
+    /// A party of `users` in that order, the first leading, playing the team modes named in `modes`.
+    static std::string partyJson(const std::vector<UserId>& users, std::string_view modes = R"(["harvest"])");
+
+    const std::shared_ptr<menus::testing::FakeFriendLink> link = std::make_shared<menus::testing::FakeFriendLink>();
+
+private:
+    FriendServiceManagers::Factory opens_;
+};
+
+/// The analytics of the process's start-up, sent to `sent` once `install` has run in a hook before the session.
+struct SentAnalyticsFirst {
+    void install() const {
+        GameInit::analyticsServices().kestrum = sent;
+        GameInit::instance(true, true);
+    }
+    const std::shared_ptr<game::SentAnalytics> sent = std::make_shared<game::SentAnalytics>();
+};
+
 /// A logged-in session on the local server, the stand-in host and the handling over it, with a frame counter the
 /// test moves.
 class EventsTest : public online::SessionFixture {
 protected:
-    EventsTest();
+    EventsTest() : EventsTest(nullptr) {}
+    /// `beforeSession` runs on the fresh engine, before the session logs in.
+    explicit EventsTest(const std::function<void()>& beforeSession);
     void TearDown() override;
 
     void nextFrame() { ++frame; }
@@ -312,6 +352,20 @@ protected:
     std::vector<std::string> lines() const { return logLines.lines(); }
     bool logged(const std::string& text) const;
 
+    /// Until `done`, with the session's friend service stepped each frame, as the menu steps it.
+    void stepFriendsUntil(const std::function<bool()>& done) {
+        stepUntil([&] {
+            s->friendService()->update();
+            return done();
+        });
+    }
+
+    /// Restarts the server on the shipped content with `from` replaced by `to` in its file `file`; in a hook before
+    /// the session, whose login then reads it.
+    void serveEditedContent(const std::string& file, const std::string& from, const std::string& to);
+
+    /// Declared before the session, so that the constructor's hook runs first.
+    bool hookRan;
     online::LinesLog logLines;
     int frame = 1;
     std::unique_ptr<Session> session = makeSession();

@@ -12,7 +12,10 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using namespace ScreenEvents;
 
-class PopupsTest : public EventsTest {};
+class PopupsTest : public EventsTest {
+protected:
+    using EventsTest::EventsTest;
+};
 
 /// Ready at once; the test raises its events.
 class RaisingCloudMessaging final : public ICloudMessagingService {
@@ -73,6 +76,39 @@ TEST_F(PopupsTest, TheOtherOpenersCloseEveryOpenPopupBeforeBuilding) {
     EXPECT_EQ(host->activePopupName(), "unlock");
 }
 
+TEST_F(PopupsTest, TheFeedbackVipAndModesPopupsAreMadeActiveBeforeTheyShow) {
+    host->setActivePopup(std::make_shared<NotedPopup>("stats", host->calls));
+    handling->showFeedbackPopup(true);
+    handling->showVipPopup(VipLevel::_1);
+    handling->showGameModesPopup();
+    EXPECT_THAT(host->calls, ElementsAre("closed stats", "show feedback close=true", "closed feedback close=true",
+                                         "show vip", "closed vip", "show gameModes"));
+    EXPECT_EQ(host->activePopupName(), "gameModes");
+}
+
+/// A server with no message of its own for the Discord popup.
+class PlainDiscordTest : public PopupsTest {
+protected:
+    PlainDiscordTest()
+        : PopupsTest([this] {
+              serveEditedContent("config.yaml", "discordExclusiveMessage: Join the community for weekly challenges.",
+                                 R"(discordExclusiveMessage: "")");
+          }) {}
+};
+
+// Shown by itself, the popup waits for the server's own message; the Discord button shows the plain one.
+TEST_F(PlainDiscordTest, WithoutTheServersMessageOnlyTheButtonShowsThePopup) {
+    ASSERT_TRUE(s->serverGameConfig().discordExclusiveMessage.empty());
+    EXPECT_FALSE(handling->showDiscordPopup(false));
+    EXPECT_EQ(host->activePopupName(), "");
+    EXPECT_TRUE(handling->showDiscordPopup(true));
+    EXPECT_TRUE(popupShows("Join our Discord community"));
+    EXPECT_EQ(popupInfo(), "Talk to the players and creators of the game!");
+    EXPECT_EQ(popup()->okButtonText->text(), "OPEN");
+    confirm();
+    EXPECT_THAT(host->calls, ElementsAre("open " + s->serverGameConfig().discordUrl));
+}
+
 TEST_F(PopupsTest, TheExitAndDiscordPopups) {
     EXPECT_TRUE(push(toEvent(SimpleButton::Type::PowerOff)));
     EXPECT_TRUE(popupShows("Exit game?"));
@@ -130,6 +166,88 @@ TEST_F(PopupsTest, APartyPushWithoutAReadableInviterIsDropped) {
     message.data = {{"type", "other"}};
     handling->handlePushMessage(message);
     EXPECT_THAT(host->calls, IsEmpty());
+}
+
+class PartyTest : protected FakeFriendService, public PopupsTest {
+protected:
+    /// The service's login, with `party` as the player's.
+    void loggedInToService(const std::string& party = "null") {
+        serviceLogsIn(party);
+        stepFriendsUntil([&] { return connected() != nullptr; });
+    }
+    FriendServiceManager::ConnectedPtr connected() const {
+        FriendServiceManager::ConnectedPtr connection;
+        Option<FriendServiceManager::State> state;
+        return s->friendService()->connectedAndLoggedIn_out(connection, state) ? connection : nullptr;
+    }
+    static MessageReceivedEvent partyPush(const UserId& inviter, bool opened, std::string type = "inviteToParty") {
+        MessageReceivedEvent message;
+        message.data = {{"type", std::move(type)}, {"inviterId", inviter.asString()}};
+        message.notificationOpened = opened;
+        return message;
+    }
+    /// The banner of an invitation from `inviter`, answered with accept.
+    void acceptFrom(const UserId& inviter) {
+        FriendServiceManager::PendingPartyInvitation invitation;
+        invitation.from.id = inviter;
+        invitation.from.name = some(std::string("Ada"));
+        invitation.from.level = Level(4);
+        handling->handlePartyInvitation(invitation);
+        host->banner.clicks.push(true);
+    }
+    std::vector<OutMsg::AcceptPartyInvitation> accepted() const {
+        return link->sentOf<OutMsg::AcceptPartyInvitation>();
+    }
+};
+
+// Opened from its notification, a party push joins at once when the service is there; arrived while the game runs, it
+// waits for the banner; other pushes change nothing.
+TEST_F(PartyTest, APartyPushJoinsWhenOpenedAndWaitsForTheBannerWhenItArrivesInTheGame) {
+    const UserId opener{QGuid::random()}, arriving{QGuid::random()}, other{QGuid::random()};
+    handling->handlePushMessage(partyPush(opener, true));
+    step();
+    s->friendService()->update();
+    EXPECT_THAT(accepted(), IsEmpty()) << "the service is still connecting";
+    loggedInToService();
+    stepFriendsUntil([&] { return !accepted().empty(); });
+    EXPECT_EQ(accepted()[0].fromUserId, opener);
+    EXPECT_THAT(connected()->pendingInvitations(), IsEmpty());
+
+    handling->handlePushMessage(partyPush(arriving, false));
+    handling->handlePushMessage(partyPush(other, false, "friendRequest"));
+    EXPECT_THAT(connected()->pendingInvitations(), ElementsAre(arriving));
+    step();
+    s->friendService()->update();
+    EXPECT_EQ(accepted().size(), 1u) << "joined only through the banner's answer";
+    EXPECT_THAT(host->banner.calls, IsEmpty());
+}
+
+TEST_F(PartyTest, AcceptingInAPartyLeavesItFirstAndThenSaysWhyTheJoinFailed) {
+    const UserId inviter{QGuid::random()};
+    loggedInToService(partyJson({s->userId(), UserId{QGuid::random()}}));
+    acceptFrom(inviter);
+    EXPECT_THAT(host->banner.calls, ElementsAre("show Ada 4", "pending"));
+    const auto leaves = link->sentOf<OutMsg::LeaveParty>();
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_THAT(accepted(), IsEmpty()) << "not before the service has confirmed the leave";
+    receive("msg-conf", format(R"({{"msgId": "{0}"}})", leaves[0].msgId.asString()));
+    stepFriendsUntil([&] { return !accepted().empty(); });
+    EXPECT_EQ(accepted()[0].fromUserId, inviter);
+    receive("join-party-failed", format(R"({{"invitationFrom": "{0}", "reason": "party-full"}})", inviter.asString()));
+    stepFriendsUntil([&] { return popupShows("Joining a party failed"); });
+    EXPECT_EQ(popupInfo(), "Party is full");
+    EXPECT_THAT(host->banner.calls, ElementsAre("show Ada 4", "pending", "hide"));
+}
+
+TEST_F(PartyTest, ALeaveThatFailsSaysSoAndJoinsNothing) {
+    loggedInToService(partyJson({s->userId(), UserId{QGuid::random()}}));
+    acceptFrom(UserId{QGuid::random()});
+    ASSERT_EQ(link->sentOf<OutMsg::LeaveParty>().size(), 1u);
+    link->isClosed = true;
+    stepFriendsUntil([&] { return popupShows("Joining a party failed"); });
+    EXPECT_EQ(popupInfo(), "Connection error");
+    EXPECT_THAT(accepted(), IsEmpty());
+    EXPECT_THAT(host->banner.calls, ElementsAre("show Ada 4", "pending", "hide"));
 }
 
 TEST_F(PopupsTest, PlayStartsMatchmakingAndACampaignStageNeedsItsTokens) {

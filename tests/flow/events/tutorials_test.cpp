@@ -15,7 +15,9 @@ using namespace ScreenEvents;
 
 class TutorialsTest : public EventsTest {
 protected:
-    TutorialsTest() { PendingActionSlot::maybePendingAction() = None; }
+    explicit TutorialsTest(const std::function<void()>& beforeSession = nullptr) : EventsTest(beforeSession) {
+        PendingActionSlot::maybePendingAction() = None;
+    }
     ~TutorialsTest() override { PendingActionSlot::maybePendingAction() = None; }
 
     /// Until the match hand-over, one frame after the loading screen.
@@ -106,6 +108,143 @@ TEST_F(TutorialsTest, LetsGoOnAModeTutorialClosesTheReopenedModesPopupAndStartsI
     await(host->reporters[0](MatchResults{}));
     EXPECT_TRUE(TutorialsPassed_::isModeTutorialPassed(s->gameState()->user()->tutorialsPassed, mode));
     EXPECT_TRUE(host->selectedModes.value().contains(mode)) << "the unlocked mode joins the local choice";
+}
+
+// The server pays a tutorial once: passed again, it adds nothing and the menu comes back without a reward screen.
+TEST_F(TutorialsTest, APassedTutorialAddsItsFlagToTheOthersAndOnePaidBeforeLeavesNothingPending) {
+    const GameProgress& progress = s->serverGameConfig().gameProgress;
+    handling->playTutorial(
+        PendingAction::RunTutorial(std::make_shared<const TutorialDefinition>(progress.intro), TutorialsPassed::Intro));
+    untilStarted();
+    await(host->reporters.at(0)(MatchResults{}));
+    ASSERT_TRUE(PendingActionSlot::maybePendingAction().isSome());
+
+    host->started = None;
+    handling->playTutorial(handling->createStartingGameModeTutorial());
+    untilStarted();
+    await(host->reporters.at(1)(MatchResults{}));
+    const TutorialsPassed passed = s->gameState()->user()->tutorialsPassed;
+    EXPECT_TRUE(TutorialsPassed_::introPassed(passed)) << "kept beside the new one";
+    EXPECT_TRUE(TutorialsPassed_::isModeTutorialPassed(passed, progress.startingGameMode));
+    ASSERT_TRUE(PendingActionSlot::maybePendingAction().isSome()) << "the first pass pays";
+
+    await(host->reporters.at(1)(MatchResults{}));
+    EXPECT_EQ(PendingActionSlot::maybePendingAction(), None);
+    EXPECT_EQ(s->gameState()->user()->tutorialsPassed, passed);
+}
+
+TEST_F(TutorialsTest, AReportThatFailsLeavesAFatalErrorAndTheFlagUnset) {
+    handling->playTutorial(handling->createStartingGameModeTutorial());
+    untilStarted();
+    const TutorialsPassed before = s->gameState()->user()->tutorialsPassed;
+    stopServer();
+    await(host->reporters.at(0)(MatchResults{}));
+    const auto pending = PendingActionSlot::maybePendingAction();
+    ASSERT_TRUE(pending.isSome());
+    const auto* fatal = dynamic_cast<const PendingAction::FatalError*>(pending.get().get());
+    ASSERT_NE(fatal, nullptr) << pending.get()->ToString();
+    EXPECT_THAT(fatal->error, StartsWith("tutorial completed failed: "));
+    EXPECT_EQ(s->gameState()->user()->tutorialsPassed, before);
+}
+
+// A team mode's tutorial is played with its own sides.
+TEST_F(TutorialsTest, AModeTutorialsSidesAreItsOwnBots) {
+    const auto& tutorials = s->serverGameConfig().gameProgress.gameModeTutorials;
+    ASSERT_FALSE(tutorials.empty());
+    const auto& [mode, tutorial] = *tutorials.begin();
+    ASSERT_NE(tutorial.playerBots.size(), tutorial.enemyBots.size()) << "so that the sides tell apart";
+    handling->playTutorial(UnlockGameMode(mode, tutorial));
+    untilStarted();
+    const IServerGameData& match = *host->started.get().local->serverData();
+    EXPECT_EQ(match.botCount(), static_cast<int>(tutorial.playerBots.size() + tutorial.enemyBots.size()));
+}
+
+/// A server that offers the auto-move button.
+class AutoMoveTest : public TutorialsTest {
+protected:
+    AutoMoveTest()
+        : TutorialsTest(
+              [this] { serveEditedContent("config.yaml", "showAutoRunButton: false", "showAutoRunButton: true"); }) {}
+};
+
+TEST_F(AutoMoveTest, ThePlaygroundOffersTheAutoMoveButtonAsTheServerSaysAndATutorialNever) {
+    ASSERT_TRUE(s->serverGameConfig().showAutoRunButton);
+    const auto map = s->gameConfig()->playgroundMap;
+    ASSERT_TRUE(map);
+    handling->playTutorial(LoadPlayground(MapGuid::fromString(*map)));
+    untilStarted();
+    host->started = None;
+    handling->playTutorial(handling->createStartingGameModeTutorial());
+    untilStarted();
+    EXPECT_THAT(host->calls, ElementsAre("localSessionInit autoMove", "localSessionInit"));
+}
+
+class TutorialAnalyticsTest : protected SentAnalyticsFirst, public TutorialsTest {
+protected:
+    TutorialAnalyticsTest() : TutorialsTest([this] { install(); }) {}
+
+    std::vector<std::string> tutorialEvents() const {
+        std::vector<std::string> found;
+        for (const auto& event : sent->events)
+            if (event.starts_with("tutorial_")) found.push_back(event);
+        return found;
+    }
+};
+
+TEST_F(TutorialAnalyticsTest, ATutorialTellsItsStartItsMapAndItsEnd) {
+    handling->playTutorial(handling->createStartingGameModeTutorial());
+    untilStarted();
+    const std::string name = host->started.get().local->map()->analyticsName;
+    EXPECT_THAT(tutorialEvents(), ElementsAre(format("tutorial_progress {{name: {0}, stage: started}}", name)));
+    const auto mapLoaded = host->started.get().mapLoaded;
+    ASSERT_TRUE(mapLoaded);
+    (*mapLoaded)();
+    await(host->reporters.at(0)(MatchResults{}));
+    EXPECT_THAT(tutorialEvents(), ElementsAre(format("tutorial_progress {{name: {0}, stage: started}}", name),
+                                              format("tutorial_map_loaded {{map: {0}}}", name),
+                                              format("tutorial_progress {{name: {0}, stage: finished}}", name)));
+}
+
+class TutorialPartyTest : protected FakeFriendService, public TutorialsTest {
+protected:
+    /// The service's login, with `party` as the player's.
+    void partyIs(const std::string& party) {
+        serviceLogsIn(party);
+        stepFriendsUntil([&] {
+            FriendServiceManager::ConnectedPtr connected;
+            Option<FriendServiceManager::State> state;
+            return s->friendService()->connectedAndLoggedIn_out(connected, state) && state.get().maybeParty.isRight() &&
+                   state.get().maybeParty.unsafeGetRight().state.users.leader().userId == leader;
+        });
+    }
+    UserId leader;
+};
+
+// The party plays what its leader chose: a leader's newly unlocked mode joins that choice, a member's does not.
+TEST_F(TutorialPartyTest, AModeUnlockedByThePartysLeaderJoinsThePartysModesAndAMembersDoesNot) {
+    const auto& tutorials = s->serverGameConfig().gameProgress.gameModeTutorials;
+    Option<TeamGameMode> found;
+    for (const auto& [each, unused] : tutorials)
+        if (each != TeamGameMode::Harvest && !found) found = some(each);
+    ASSERT_TRUE(found.isSome()) << "a mode beside the party's";
+    const TeamGameMode mode = found.get();
+    const GameModeTutorial tutorial = *tutorials.find(mode);
+    const UserId other{QGuid::random()};
+    leader = s->userId();
+    partyIs(partyJson({s->userId(), other}));
+    handling->playTutorial(UnlockGameMode(mode, tutorial));
+    untilStarted();
+    await(host->reporters.at(0)(MatchResults{}));
+    const auto sent = link->sentOf<OutMsg::SetGameModes>();
+    ASSERT_EQ(sent.size(), 1u);
+    const auto* team = std::get_if<GameModes::TeamGameModes>(&sent[0].gameModes.v);
+    ASSERT_NE(team, nullptr);
+    EXPECT_TRUE(team->modes.a().setEquals(std::vector<TeamGameMode>{TeamGameMode::Harvest, mode}));
+
+    leader = other;
+    partyIs(partyJson({other, s->userId()}));
+    await(host->reporters.at(0)(MatchResults{}));
+    EXPECT_EQ(link->sentOf<OutMsg::SetGameModes>().size(), 1u) << "nothing more";
 }
 
 TEST_F(TutorialsTest, AMissingMapEndsOnTheErrorScreen) {

@@ -32,6 +32,11 @@ TEST(MenuRecordsTest, TheSeenSpecialOfferReadsBackWhatWasWritten) {
     EXPECT_EQ(read.value, seen);
     EXPECT_EQ(read.bytesRead, static_cast<int>(bytes.size()));
     EXPECT_EQ(bytes.size(), 12u);
+    // Stored: the day first, then the id.
+    Bytes expected = SerializedRW::dateTime().toBytes(seen.day);
+    const Bytes id = SerializedRW::integer().toBytes(seen.id);
+    expected.insert(expected.end(), id.begin(), id.end());
+    EXPECT_EQ(bytes, expected);
     // Cut short, it fails rather than reading past the end.
     const Bytes cut(bytes.begin(), bytes.end() - 1);
     EXPECT_TRUE(SpecialOfferSeenLast::rw().deserialize(cut, 0).isLeft());
