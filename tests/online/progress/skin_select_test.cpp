@@ -4,6 +4,7 @@
 
 #include "game/support/game_test.h"
 #include "online/session/registration.h"
+#include "platform/engine/ui/events/pointer_event.h"
 
 namespace online {
 namespace {
@@ -45,6 +46,46 @@ TEST_F(SkinSelectList, AStaleIndexSelectsTheFirstCharacterAndStoresIt) {
     EXPECT_FLOAT_EQ(list->items()[0]->transform().localScale().x, 1.2f);
     EXPECT_EQ(SkinSelect::skinPrefVal().value(), 0);
     EXPECT_FALSE(list->itemTemplate->node().activeSelf());
+}
+
+TEST_F(SkinSelectList, AClickedTokenAloneGrowsAndIsSelectedAgainInTheNextList) {
+    SkinSelect::skinPrefVal().setValue(0);
+    const auto list = build();
+    const auto characters = KestrumDB::AllOf<CharacterDataAsset>();
+    const auto& items = list->items();
+    ASSERT_GE(characters.size(), 2u);
+    ASSERT_EQ(items.size(), characters.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i]->characterSkinAsset, characters[i]) << "in the database's order";
+        EXPECT_EQ(items[i]->image_->sprite(), characters[i]->tokenSprite) << i;
+        EXPECT_EQ(items[i]->link(), characters[i]->guid.asString());
+    }
+    EXPECT_EQ(list->selected(), items[0]);
+
+    const auto click = [](const Handle<SkinSelectItem>& item) {
+        PointerEventData data;
+        item->uiClickForwarder_->handlePointerClick(data);
+    };
+    const auto scales = [&] {
+        std::vector<float> each;
+        for (const auto& item : items) each.push_back(item->transform().localScale().x);
+        return each;
+    };
+    std::vector<float> expected(items.size(), 1.f);
+    expected[1] = 1.2f;
+    click(items[1]);
+    EXPECT_EQ(list->selected(), items[1]);
+    EXPECT_EQ(scales(), expected) << "the first one shrank back";
+    EXPECT_EQ(SkinSelect::skinPrefVal().value(), 1);
+    click(items[1]);
+    EXPECT_EQ(list->selected(), items[1]);
+    EXPECT_EQ(scales(), expected);
+    EXPECT_EQ(SkinSelect::skinPrefVal().value(), 1);
+
+    const auto next = build();
+    EXPECT_EQ(next->selected(), next->items()[1]);
+    EXPECT_FLOAT_EQ(next->items()[1]->transform().localScale().x, 1.2f);
+    EXPECT_FLOAT_EQ(next->items()[0]->transform().localScale().x, 1.f);
 }
 
 } // namespace

@@ -143,6 +143,48 @@ TEST_F(LoggedInSessionTest, DotsShowWhatIsNewAndHideOnceSeen) {
     EXPECT_FALSE(technologies.value());
     const UpgradableGuid unknown(QGuid::random());
     EXPECT_FALSE(dots.technologiesNotificationDotState(unknown, *s).value());
+    dots.setTechnologiesNotificationSeen(rook, *s);
+    EXPECT_TRUE(s->prefVal().hasKey("dn_nt:" + DotNotifications::shortId(rook.guid())));
+}
+
+// A weapon's button shows the can-be-bought dot while it is locked, from its unlock level on, and the technologies
+// dot once owned.
+TEST_F(LoggedInSessionTest, AWeaponsDotFollowsItsLockAndItsLevel) {
+    DotNotifications& dots = s->dotNotifications();
+    const auto& config = *GameConfigAsset::instance();
+    Handle<RangedWeaponDataAsset> locked;
+    for (const auto& weapon : config.weapons.startingWeapons) {
+        const auto* state = s->gameState()->upgradables().find(UpgradableGuid(weapon->link()));
+        if (!state || !state->unlocked) locked = weapon;
+    }
+    ASSERT_TRUE(locked);
+    const UpgradableGuid guid(locked->link());
+    s->editState([](GameState& state) { state.user()->softCurrency = 1'000'000; });
+    const Level level = s->playerLevel.value();
+    const auto untilLevel = [](std::uint32_t at) { return LockedState{Either<bool, Level>::Right(Level(at))}; };
+    EXPECT_TRUE(dots.itemCanBeBoughtNotificationShown(guid, locked->unlockCost, some(level)).value()) << "at it";
+    EXPECT_FALSE(dots.itemCanBeBoughtNotificationShown(guid, locked->unlockCost, some(Level(level.level + 1))).value());
+    EXPECT_TRUE(dots.fromWeaponLockedState(untilLevel(level.level), *locked, *s).value());
+    EXPECT_FALSE(dots.fromWeaponLockedState(untilLevel(level.level + 1), *locked, *s).value());
+    const LockedState owned{Either<bool, Level>::Left(false)};
+    EXPECT_EQ(dots.fromWeaponLockedState(owned, *locked, *s).value(),
+              dots.technologiesNotificationDotState(guid, *s).value());
+    dots.setTechnologiesNotificationSeen(guid, *s);
+    EXPECT_FALSE(dots.fromWeaponLockedState(owned, *locked, *s).value()) << "its technologies were seen";
+
+    const RxVal<bool> canBuy = dots.itemCanBeBoughtNotificationShown(guid, locked->unlockCost, None);
+    EXPECT_TRUE(canBuy.value());
+    s->editState([&](GameState& state) { state.unlockUpgradable(guid); });
+    EXPECT_FALSE(canBuy.value()) << "an owned weapon is not for sale";
+
+    // The plain seen mark: shown until seen, and a dot that should not show clears the mark.
+    const std::string key = "some-key";
+    const RxVal<RedDotNotification::State> shown = dots.calculateAndResetSeenNotificationStateStr(key, true);
+    EXPECT_EQ(shown.value(), RedDotNotification::State::ShowExcMark);
+    dots.setNotificationSeen(key, true);
+    EXPECT_EQ(shown.value(), RedDotNotification::State::Hidden);
+    EXPECT_EQ(dots.calculateAndResetSeenNotificationStateStr(key, false).value(), RedDotNotification::State::Hidden);
+    EXPECT_EQ(shown.value(), RedDotNotification::State::ShowExcMark) << "the mark was reset";
 }
 
 TEST_F(LoggedInSessionTest, PausingSwitchesTheFriendServiceOffUntilTheApplicationResumes) {

@@ -150,6 +150,12 @@ TEST_F(GameData, QuestsReadAsEnglish) {
         {quest(1, WinGameMode{TeamGameMode::CaptureTheFlag}), "Win 1 capture the flag match"},
         {quest(5, PlayWithCharacter{config->tutorial.startingCharacter->guid}), "Play as Rook in 5 matches"},
         {quest(2, KillEnemiesWith{}), "Kill 2 enemies with ???"},
+        {quest(2, PlayGameMode{TeamGameMode::Payload}), "Play 2 payload matches"},
+        {quest(2, WinGameMode{TeamGameMode::Harvest}), "Win 2 harvest matches"},
+        {quest(150, DealDamageWith{config->weapons.startingWeapons.at(0)->guid}), "Deal 150 damage with Peashooter"},
+        {quest(2, WithoutParams{StandardQuestType::DeliverBombs}), "Deliver 2 bombs in bombing run"},
+        {quest(1, WithoutParams{StandardQuestType::HoldHarvestTokens}), "Hold 1 ring in harvest"},
+        {quest(3, WithoutParams{StandardQuestType::KillEnemyNearPayload}), "Kill 3 enemies near payload"},
     };
     for (const auto& [daily, text] : cases) {
         EXPECT_EQ(DailyQuestExts::toString(daily), text);
