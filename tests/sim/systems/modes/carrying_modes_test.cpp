@@ -86,6 +86,23 @@ TEST_F(BombingRun, ABallDroppedByADashReturnsAfterItsFloorTime) {
     EXPECT_THAT(teamEvents(), ElementsAre(BombTaken));
 }
 
+TEST_F(BombingRun, ABallBackInItsSafeZoneStartsItsFloorTimeAfresh) {
+    start(GameMode::BombingRun);
+    ASSERT_EQ(ball().state, BallState::AsItem);
+    const auto moveBall = [&](FP x) { f().GetItem(ball().item->entityRef())->transform2D.position = {x, 1}; };
+    moveBall(10);
+    step(30);
+    moveBall(0);
+    step(60);
+    moveBall(10);
+    // The floor time is 100, or 50 steps.
+    for (int steps = 0; steps < 45; ++steps) {
+        step();
+        ASSERT_EQ(ball().state, BallState::AsItem) << steps;
+    }
+    EXPECT_TRUE(stepUntil([&] { return ball().state == BallState::NoBall; }, 10));
+}
+
 TEST_F(BombingRun, ATeleportDropsTheBallOnlyIfItsAbilitySaysSo) {
     startWithBall();
     useAbility<CharacterAbilityGhost>(false);

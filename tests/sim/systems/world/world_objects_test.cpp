@@ -1,3 +1,5 @@
+#include <array>
+
 #include "sim/data/map/collider_data.h"
 #include "sim/state/signals/signals.h"
 #include "sim/support/scenario.h"
@@ -227,6 +229,50 @@ TEST_F(World, SomeOneWayPlatformsDoNotHoldBodies) {
     EXPECT_NEAR(bodyY(0), 3.75, 0.05);
     EXPECT_NEAR(bodyY(1), 0.5, 0.05);
     EXPECT_NEAR(bodyY(2), 3.75, 0.05);
+}
+
+TEST_F(World, AOneWayBodyTiltedPastItsAngleLetsBodiesThrough) {
+    const FP limit = 0.5_fp;
+    const std::array<FP, 3> tilts{0, 0.4_fp, 0.8_fp};
+    for (const int x : {10, 20, 30}) {
+        AnchorableBodyData& shelf = addCrate({x, 3}, 0);
+        shelf.shape.extents = {2, 0.25_fp};
+        shelf.layer = Layers::ONE_WAY_PLATFORM_FRONT;
+        shelf.loseOneWayPlatformCollisionAngle = some(limit);
+        addCrate({x, 5});
+    }
+    start();
+    for (const int index : {0, 1, 2}) body(2 * index).transform2D.rotation = tilts[index];
+    std::array<bool, 3> fellThrough{};
+    for (int steps = 0; steps < 40; ++steps) {
+        step();
+        for (const int index : {0, 1, 2}) {
+            const FPVector2 crate = body(2 * index + 1).transform2D.position;
+            fellThrough[index] |= crate.y < 2.5_fp && FPMath::abs(crate.x - body(2 * index).transform2D.position.x) < 1;
+        }
+    }
+    EXPECT_EQ(fellThrough, (std::array{false, false, true}));
+}
+
+TEST_F(World, AnAvoidersRaysTurnWithItsBodyAndStartAtItsOffset) {
+    const AvoiderData::RayData down{.direction = {0, -1}, .distance = {1, 3}, .force = {0, 200}};
+    addCrate({10, 10}, 1);
+    addCrate({30, 10}, 1);
+    addBox({12.5_fp, 10}, {0.5_fp, 5});
+    extras.avoiders = {{.kestrum = {.rays = {down}, .acknowledgeRotation = true}, .anchorableBodyIndex = 0},
+                       {.kestrum = {.rays = {down}}, .rayBaseOffset = {0, -8}, .anchorableBodyIndex = 1}};
+    start();
+    // A quarter turn points the first one's ray at the wall to its right.
+    body(0).transform2D.rotation = FP::piOver2;
+    FP lastX = 10;
+    for (int steps = 0; steps < 10; ++steps) {
+        step();
+        ASSERT_LE(body(0).transform2D.position.x, lastX) << steps;
+        lastX = body(0).transform2D.position.x;
+    }
+    EXPECT_LT(lastX, 9.9_fp);
+    // The second one's ray starts low enough to reach the floor, which pushes it up.
+    EXPECT_GT(bodyY(1), 10);
 }
 
 TEST_F(World, EachPressOfUpMakesOneTripThroughAPairOfTeleports) {
