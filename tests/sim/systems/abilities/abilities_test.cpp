@@ -124,6 +124,22 @@ TEST_F(Abilities, ADashCutsWhatItPassesOnceAndStops) {
     EXPECT_EQ(projectileCount(), 0);
 }
 
+TEST_F(Abilities, ADashHoldsTheFireOfAHeldTrigger) {
+    give("Dash", "_duration: 200, _meleeWeapon: fist, dashDuration: 16, dashSpeed: 60, dashWidth: 0.4, dashDamage: 30");
+    start();
+    use();
+    controls().ranged = true;
+    int dashing = 0;
+    for (int steps = 0; steps < 20; ++steps) {
+        step();
+        if (!character().isDashing(f())) continue;
+        ++dashing;
+        ASSERT_THAT(events<EventWeaponShot>(), testing::IsEmpty()) << steps;
+    }
+    EXPECT_GT(dashing, 3);
+    EXPECT_TRUE(stepUntil([&] { return !events<EventWeaponShot>().empty(); }, 30)) << "it fires once the dash is over";
+}
+
 TEST_F(Abilities, TheDashTechnologiesLengthenSpeedUpAndSharpenADash) {
     give("Dash", "_duration: 400, _meleeWeapon: fist, dashDuration: 16, dashSpeed: 30, dashWidth: 0.4, dashDamage: 30");
     techs(0).dashDurationMultiplierChange = techs(0).characterAbilityStrengthMultiplierChange =
@@ -404,6 +420,34 @@ TEST_F(Abilities, AGhostSwingsWithTheFireButtonPastItsHostAndStealsLife) {
     step(2);
     fire();
     EXPECT_EQ((std::vector{hp(0), hp(1), hp(2)}), (std::vector{70, 60, 100}));
+}
+
+TEST_F(Abilities, AGhostsSwingNeverStrikesItsHost) {
+    addAssets(
+        "wide_fist: {type: MeleeWeaponData, Settings: {_betweenAttacks: 20, castOffset: [-0.5, 0], "
+        "boxcastExtents: [2, 1], attack: punch}}");
+    give("Ghost", "_duration: 600, range: 6, rangeSetAnimationFinished: 6, ghostMeleeWeapon: wide_fist");
+    config.character.meleeFriendlyFireCharacter = GameConfig::MeleeFriendlyFireMode::ForceAndDamage;
+    addPlayer({-2, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    use();
+    place(2, {9, 0});
+    step(2);
+    fire();
+    EXPECT_EQ((std::vector{hp(1), hp(2)}), (std::vector{60, 100}));
+}
+
+TEST_F(Abilities, AGhostsSwingReachesFurtherWithItsTechnology) {
+    give("Ghost", "_duration: 600, range: 6, rangeSetAnimationFinished: 6, ghostMeleeWeapon: fist");
+    techs(0).ghostMeleeRangeMultiplierChange = Percentage(2);
+    addPlayer({-2, 0}, Team::A);
+    start(GameMode::TeamDeathmatch);
+    use();
+    // The fist alone reaches 1.5 past the host's middle, the enemy's body starts 2 past it.
+    place(2, {7.5_fp, 0});
+    step(2);
+    fire();
+    EXPECT_EQ(hp(1), 60);
 }
 
 TEST_F(Abilities, AnIceBlockThatIsShotToPiecesShieldsItsHolderButDoesNotBurst) {

@@ -171,6 +171,43 @@ TEST_F(Shots, ReflectedRayHitsItsShooterOnlyWhereThatIsAllowed) {
     EXPECT_EQ(legs[1].hitRadius, some(FP(1)));
 }
 
+TEST_F(Shots, AReflectedRayPassesItsShooterWhereTheRuleMissesSelf) {
+    ray().bounces = true;
+    ray().maxReflectionAngle = Rotation(4);
+    config.character.canHitSelf = true;
+    config.character.rangedFriendlyFire = GameConfig::RangedFriendlyFireMode::MissTeammatesAndSelf;
+    addBox({3, 1}, {0.5_fp, 5});
+    start();
+    fire();
+    EXPECT_EQ(hp(0), 100);
+    const auto legs = legsOf("pistol_ray");
+    ASSERT_THAT(legs, SizeIs(2));
+    EXPECT_EQ(legs[1].hitRadius, None);
+}
+
+TEST_F(Shots, AProjectileThatStartsTouchingItsShooterLeavesItUnharmed) {
+    arm<ProjectileAttackData>(
+        "{range: 100, speed: 30, size: 1, damage: 40, damageType: plain_damage, impactOnHitSomething: point_impact}");
+    config.character.canHitSelf = true;
+    config.character.rangedFriendlyFire = GameConfig::RangedFriendlyFireMode::AlwaysOn;
+    start();
+    fire();
+    ASSERT_TRUE(flyToTheEnd());
+    EXPECT_EQ((std::vector{hp(0), hp(1)}), (std::vector{100, 60}));
+}
+
+TEST_F(Shots, ARayBetweenMirrorsBouncesOnlyAsOftenAsItsLimit) {
+    ray().bounces = true;
+    ray().range = 500;
+    ray().maxReflectionAngle = Rotation(4);
+    ray().bounceMaxTimes = some<uint8_t>(2);
+    addBox({3, 1}, {0.5_fp, 5});
+    addBox({-3, 1}, {0.5_fp, 5});
+    start();
+    fire();
+    EXPECT_THAT(legsOf("pistol_ray"), SizeIs(3));
+}
+
 TEST_F(Shots, ARangeTechnologyCarriesARayFurther) {
     ray().range = 8;
     techs(0).rangeMultiplierChange = Percentage{0.5_fp};

@@ -212,6 +212,35 @@ TEST_F(Weapons, MeleeFollowsTheFriendlyFireMode) {
     }
 }
 
+TEST_F(Weapons, MeleeAtATeammatesBodyFollowsTheTurretsFriendlyFireMode) {
+    using Mode = GameConfig::MeleeFriendlyFireMode;
+    addPlayer({-5, 0}, Team::A);
+    addCrate({1.5_fp, 1});
+    start(GameMode::TeamDeathmatch);
+    crate(0).maybeOwner = character(2).entityRef();
+    for (const auto& [turret, characters, hits, hpLeft] : {std::tuple{Mode::ForceAndDamage, Mode::None, 1, 10},
+                                                           {Mode::None, Mode::ForceAndDamage, 0, 50},
+                                                           {Mode::ForceOnly, Mode::ForceAndDamage, 1, 50}}) {
+        config.character.meleeFriendlyFireTurret = turret;
+        config.character.meleeFriendlyFireCharacter = characters;
+        crate(0).health.hp = 50;
+        clearEvents();
+        tap(0, &Controls::melee);
+        step(12);
+        EXPECT_THAT(events<EventCharacterMeleeAttackHit>(), SizeIs(hits));
+        EXPECT_EQ(crate(0).health.hp, hpLeft);
+    }
+}
+
+TEST_F(Weapons, ASwingLungesItsSwingerTheWayItFaces) {
+    asset<MeleeWeaponData>("fist").knockbackForceStanding = 3;
+    start();
+    controls(0).melee = controls(1).melee = true;
+    step();
+    EXPECT_GT(character(0).dynamicBody.velocity.x, 1);
+    EXPECT_LT(character(1).dynamicBody.velocity.x, -1);
+}
+
 TEST_F(Weapons, OnlyEnemiesAndHarmlessCratesAreWorthASwing) {
     addAssets("blast: {type: ImpactDataAOE, Settings: {radius: 1}}");
     addCrate({-10, 1});

@@ -1,3 +1,4 @@
+#include "sim/data/assets/attack_data.h"
 #include "sim/data/map/collider_data.h"
 #include "sim/state/signals/signals.h"
 #include "sim/support/scenario.h"
@@ -245,6 +246,21 @@ TEST_F(Movement, HangsOnAMarkedLedgeWhilePushingAndJumpsOntoIt) {
     controls().move = MovementType::Left;
     tap(0, &Controls::jump);
     EXPECT_THAT(actions(), testing::Not(testing::Contains(WallJump)));
+}
+
+TEST_F(Movement, APunchKnocksACharacterOffTheLedgeItHangsOn) {
+    asset<MeleeAttackData>("punch").force = FPRange(500);
+    extras.staticBoxes = {addBox({3, 3}, {2, 3}), {{.canGrabLeft = true}}};
+    addPlayer({-10, 0});
+    startAt({0, 0});
+    dropFrom({0.5_fp, 5});
+    controls().move = MovementType::Right;
+    step(25);
+    ASSERT_EQ(character().ledgeState, LedgeState::Right);
+    place(1, {-1, 4});
+    tap(1, &Controls::melee);
+    ASSERT_LT(character().health.hp, 100);
+    EXPECT_EQ(character().ledgeState, LedgeState::None);
 }
 
 TEST_F(Movement, HangsUnderAOneWayPlatformUntilDownIsPressed) {
