@@ -343,6 +343,8 @@ TEST(ChatTest, SystemLinesHaveTheirTextsAndShowNamesLiterally) {
     EXPECT_NE(joined, IChatEvent(std::make_shared<const PartyChatEvent::UserJoined>("Kit")));
     const IChatEvent typed = ChatEvent::UserMessage("<b>Kit</b>", "hi");
     EXPECT_FALSE(typed.allowRichText());
+    EXPECT_EQ(typed.name(), "<b>Kit</b>");
+    EXPECT_EQ(typed.text(), "hi");
     EXPECT_EQ(typed, IChatEvent(ChatEvent::UserMessage("<b>Kit</b>", "hi")));
     EXPECT_TRUE(IChatEventMatcher::match(
         joined, [](const auto&) { return false; }, [](const auto&) { return true; }));
