@@ -486,6 +486,86 @@ TEST_F(FriendServiceManagerTest, HandlersChangeTheStateOnlyWhereTheMessageFits) 
     EXPECT_EQ(state().friends.size(), 3u);
 }
 
+TEST_F(FriendServiceManagerTest, FriendUpdatesReachTheFriendAndThePartyMemberTheyName) {
+    loggedIn(partyJson({1, 2}));
+    const auto guid = [](int n) {
+        return QGuid::fromStringAllocatingThrowing(format("3c000000-0000-4000-8000-00000000000{0}", n));
+    };
+    const auto g = [&](int n) { return guid(n).asString(); };
+    const std::string two = userId(2).asString();
+    const auto friendTwo = [this] { return state().friends[0].friend_; };
+    const auto member = [this] { return state().maybeParty.unsafeGetRight().state.users.users()[1]; };
+
+    frame(some(message("nick-changed", format(R"({{"userId": "{0}", "nick": "Kit"}})", two))));
+    EXPECT_EQ(friendTwo().name, some(std::string("Kit")));
+    frame(some(message("user-mmr-changed", format(R"({{"userId": "{0}", "mmr": 1500}})", two))));
+    EXPECT_EQ(friendTwo().mmr, MMR{1500});
+    frame(some(message("status-update", format(R"({{"userId": "{0}", "status": "preMatch"}})", two))));
+    EXPECT_EQ(statusOf(2).type(), FriendStatus::Type::OnlinePreMatch);
+
+    frame(
+        some(message("character-changed",
+                     format(R"({{"userId": "{0}", "character": "{1}", "startingWeapon": "{2}", "skinParts": ["{3}"]}})",
+                            two, g(1), g(2), g(3)))));
+    EXPECT_EQ(friendTwo().character, UpgradableGuid(guid(1)));
+    EXPECT_EQ(member().character, UpgradableGuid(guid(1)));
+    EXPECT_EQ(member().startingWeapon, UpgradableGuid(guid(2)));
+    EXPECT_TRUE(member().skinParts.setEquals(ImmutableHashSet<QGuid>{guid(3)}));
+    frame(some(message("skin-part-changed",
+                       format(R"({{"userId": "{0}", "deactivated": "{1}", "activated": "{2}"}})", two, g(3), g(4)))));
+    EXPECT_TRUE(member().skinParts.setEquals(ImmutableHashSet<QGuid>{guid(4)}));
+    frame(some(message("starting-weapon-changed", format(R"({{"userId": "{0}", "weapon": "{1}"}})", two, g(5)))));
+    EXPECT_EQ(member().startingWeapon, UpgradableGuid(guid(5)));
+
+    // A party member's level is the friend's too; a friend's level is not the party's.
+    frame(some(message("party-user-level-changed", format(R"({{"userId": "{0}", "level": 7}})", two))));
+    EXPECT_EQ(member().level, Level(7));
+    EXPECT_EQ(friendTwo().level, Level(7));
+    frame(some(message("user-level-changed", format(R"({{"userId": "{0}", "level": 8}})", two))));
+    EXPECT_EQ(friendTwo().level, Level(8));
+    EXPECT_EQ(member().level, Level(7));
+
+    frame(some(message("unfriended", format(R"({{"userId": "{0}"}})", userId(3).asString()))));
+    ASSERT_EQ(state().friends.size(), 1u);
+    EXPECT_EQ(friendTwo().id, userId(2));
+    EXPECT_EQ(friendTwo().name, some(std::string("Kit")));
+}
+
+TEST_F(FriendServiceManagerTest, PartyMessagesReplaceThePartyAndTellThePartyChat) {
+    loggedIn();
+    std::vector<std::string> partyChat;
+    (void)manager->onPartyChatEvent.subscribe(tracker, [&](const IChatEvent& e) { partyChat.push_back(e.text()); });
+    const auto party = [this] { return state().maybeParty.unsafeGetRight(); };
+    const std::string partyId = R"("partyId": "AAAAAAAAAAAAAAAAAAAAAA")";
+
+    frame(some(message("you-joined-party",
+                       format(R"({{"invitationFrom": null, {0}, "state": {1}}})", partyId, partyJson({2, 1})))));
+    ASSERT_TRUE(manager->inPartyRx.value());
+    EXPECT_TRUE(party().isLeader(userId(2)));
+    EXPECT_EQ(partyChat.back(), "<b>Party joined</b>");
+    frame(some(message("party-created-from-your-invite", format(R"({{{0}, "state": {1}, "invitedUser": "{2}"}})",
+                                                                partyId, partyJson({1, 3, 2}), userId(3).asString()))));
+    EXPECT_TRUE(party().isLeader(userId(1)));
+    EXPECT_EQ(partyChat.back(), "<b>Party created</b>");
+
+    frame(some(message("user-left-party", format(R"({{"name": "p3", "state": {0}}})", partyJson({1, 2})))));
+    EXPECT_EQ(party().state.users.users().size(), 2u);
+    EXPECT_FALSE(party().state.users.contains(userId(3)));
+    EXPECT_EQ(partyChat.back(), "<b>p3 left</b>");
+
+    frame(some(message("game-modes-set", R"({"gameModes": {"type": "team", "modes": ["payload"]}})")));
+    EXPECT_TRUE(std::holds_alternative<GameModes::TeamGameModes>(party().state.gameModes.v));
+    EXPECT_EQ(partyChat.back(), "<b>Game modes set to Payload</b>");
+    frame(some(message("matchmaking-settings-set", R"({"settings": {"pvpMode": true}})")));
+    EXPECT_TRUE(party().state.matchmakingSettings.rankedMode);
+    EXPECT_EQ(partyChat.back(), "<b>Matchmaking settings set to: Ranked mode</b>");
+    frame(some(message("open-party-set", R"({"openParty": true})")));
+    ASSERT_TRUE(manager->inPartyRx.value());
+    EXPECT_TRUE(party().openParty());
+    EXPECT_EQ(partyChat.back(), "<b>Party was made public</b>");
+    EXPECT_EQ(partyChat.size(), 6u);
+}
+
 TEST_F(FriendServiceManagerTest, OutsideAPartyWhatIsThePlayersOwnIsStillAnsweredAndSetAndALoginStartsItAnew) {
     loggedIn();
     std::vector<std::string> partyChat;
