@@ -359,6 +359,59 @@ TEST_F(FriendServiceManagerTest, ConfirmationsRunTheRequestsOwnActionFirstAndOnl
     EXPECT_EQ(state().friends.size(), 3u);
 }
 
+TEST_F(FriendServiceManagerTest, EachRequestSendsWhatItIsGivenAndChangesThePartyOnlyOnceConfirmed) {
+    loggedIn(partyJson({1, 2}));
+    const auto c = connected();
+    const Regions regions{
+        NonEmpty<>::toNonEmpty(ImmutableArray<RegionAndPing>{{corvex::CloudRegionCode::eu, 31}}).get()};
+    const auto modes = NonEmpty<>::toNonEmpty(ImmutableHashSet<TeamGameMode>{TeamGameMode::Payload}).get();
+    const auto me = [this] { return state().maybeParty.unsafeGetRight().state.users.leader(); };
+    const auto confirm = [this](const MsgId& id) { frame(some(confirmation(id))); };
+
+    (void)c->sendFriendRequest(FindFriendUser{userId(4), "p4", {}, {}, {}});
+    EXPECT_EQ(link().lastSent<OutMsg::SendFriendRequest>().to, userId(4));
+    c->declinePartyInvitation(userId(3));
+    EXPECT_EQ(link().lastSent<OutMsg::DeclinePartyInvitation>().fromUserId, userId(3));
+    (void)c->acceptPartyInvitation(userId(3), some(regions));
+    EXPECT_EQ(link().lastSent<OutMsg::AcceptPartyInvitation>().regions, some(regions));
+    c->updateRegions(regions);
+    EXPECT_EQ(link().lastSent<OutMsg::UpdateRegions>().regions, regions);
+    c->sendChatMsg("gg", ChatType::Party);
+    EXPECT_EQ(link().lastSent<OutMsg::ChatMsg>(), (OutMsg::ChatMsg{"gg", ChatType::Party}));
+    (void)c->setGameModes(IGameModes{GameModes::TeamGameModes{modes}});
+    EXPECT_EQ(link().lastSent<OutMsg::SetGameModes>().gameModes, IGameModes{GameModes::TeamGameModes{modes}});
+    (void)c->setMatchmakingSettings({true});
+    EXPECT_TRUE(link().lastSent<OutMsg::SetMatchmakingSettings>().settings.rankedMode);
+    const PreMatchStart::Request request{regions, modes, {true}};
+    c->startSingleMatchmaking(request);
+    EXPECT_EQ(link().lastSent<OutMsg::StartSingleMatchmaking>().request, request);
+    c->cancelSingleMatchmaking();
+    EXPECT_EQ(link().sentOf<OutMsg::CancelSingleMatchmaking>().size(), 1u);
+
+    (void)c->setReady(regions);
+    EXPECT_EQ(me().lobbyState, PartyLobbyState::NotReady);
+    confirm(link().lastSent<OutMsg::SetReady>().msgId);
+    EXPECT_EQ(me().lobbyState, PartyLobbyState::Ready);
+    (void)c->setNotReady();
+    confirm(link().lastSent<OutMsg::SetNotReady>().msgId);
+    EXPECT_EQ(me().lobbyState, PartyLobbyState::NotReady);
+    (void)c->setOpenParty({true});
+    EXPECT_FALSE(state().maybeParty.unsafeGetRight().openParty());
+    confirm(link().lastSent<OutMsg::SetOpenParty>().msgId);
+    EXPECT_TRUE(state().maybeParty.unsafeGetRight().openParty());
+
+    (void)c->unfriend(userId(3));
+    EXPECT_EQ(state().friends.size(), 2u);
+    confirm(link().lastSent<OutMsg::Unfriend>().msgId);
+    ASSERT_EQ(state().friends.size(), 1u);
+    EXPECT_EQ(state().friends[0].friend_.id, userId(2));
+    (void)c->leaveParty();
+    EXPECT_TRUE(manager->inPartyRx.value());
+    confirm(link().lastSent<OutMsg::LeaveParty>().msgId);
+    EXPECT_FALSE(manager->inPartyRx.value());
+    EXPECT_FALSE(State::lensOpenParty().get(state()));
+}
+
 TEST_F(FriendServiceManagerTest, FindFriendResultsAnswerTheRequestsInTheOrderSent) {
     loggedIn();
     const auto first = connected()->findFriends("a");
