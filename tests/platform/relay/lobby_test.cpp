@@ -15,20 +15,23 @@ namespace corvex::test {
 namespace {
 
 /// A relay inside this process on a loop of the test's own, held back `hold` after each turn, which writes the relay's
-/// status to a file of the test's own at each change, as the relay program once did.
+/// status to a file of the test's own at each change, as the relay program once did. `afterEachTurn`, given the relay's
+/// endpoint, runs on that loop as each turn ends, so that what it sends waits ahead of all that comes during the hold.
 class HeldRelay {
 public:
-    HeldRelay(ServerSettings settings, std::chrono::milliseconds hold)
+    HeldRelay(ServerSettings settings, std::chrono::milliseconds hold,
+              std::function<void(const Endpoint&)> afterEachTurn = {})
         : endpoint_(settings.bind),
           server_(std::move(settings)),
           statusPath_(std::filesystem::temp_directory_path() / format("held-relay-{0}", getpid())),
           status_(
               statusPath_, [this] { return server_.status(); }, StatusFile::Clock::duration::zero()) {
         endpoint_.port = server_.port();
-        thread_ = std::jthread([this, hold](const std::stop_token& stop) {
+        thread_ = std::jthread([this, hold, afterEachTurn = std::move(afterEachTurn)](const std::stop_token& stop) {
             while (!stop.stop_requested()) {
                 server_.poll();
                 status_.update(StatusFile::Clock::now());
+                if (afterEachTurn) afterEachTurn(endpoint_);
                 std::this_thread::sleep_for(hold);
             }
         });
@@ -300,20 +303,23 @@ TEST(Lobby, MatchedPlayersTakeTheirSeatsThroughACrowdOfOutsidersAtARelayThatFall
     playThroughACrowd(relay.endpoint(), *tickets);
 }
 
-/// The same relay held back, while an outsider also sends datagrams longer than the transport takes, a few at each
-/// turn: each is dropped and the rest of what has come is still read in the same turn, so that the pair's hellos count
-/// as they would without them.
+/// The same relay held back, while an outsider also sends datagrams longer than the transport takes: as each turn ends,
+/// more than the relay makes exchanges in one turn (256), so that they wait ahead of all that comes during the hold.
+/// Each is dropped and the rest of what has come is still read in the same turn, so that the pair's hellos count as
+/// they would without them. Sent a number a turn, from the relay's loop: sent at the pace of the test's own loop, they
+/// came faster than a slow relay read them and filled its socket's buffer, which then dropped the pair's datagrams too.
 TEST(Lobby, MatchedPlayersTakeTheirSeatsAtARelayThatFallsBehindWhileAnOutsiderSendsOverlongDatagrams) {
+    constexpr int overlongATurn = 300;
     const auto tickets = std::make_shared<const SeatTickets>(SeatTickets::random());
-    HeldRelay relay(
-        {.bind = {"127.0.0.1", 0}, .logEvents = false, .arbiter = {.startDelay = 0.2}, .seatTickets = tickets},
-        std::chrono::milliseconds(10));
     UdpSocket outsider(UdpSocket::Address::of({"127.0.0.250", 0}));
     const Bytes overlong(ENET_PROTOCOL_MAXIMUM_MTU + 1, 0);
-    const auto to = UdpSocket::Address::of(relay.endpoint());
-    playThroughACrowd(relay.endpoint(), *tickets, [&] {
-        for (int count = 0; count < 20; ++count) outsider.send(to, overlong);
-    });
+    HeldRelay relay(
+        {.bind = {"127.0.0.1", 0}, .logEvents = false, .arbiter = {.startDelay = 0.2}, .seatTickets = tickets},
+        std::chrono::milliseconds(10), [&](const Endpoint& at) {
+            const auto to = UdpSocket::Address::of(at);
+            for (int count = 0; count < overlongATurn; ++count) outsider.send(to, overlong);
+        });
+    playThroughACrowd(relay.endpoint(), *tickets);
 }
 
 /// One valid ticket shown on many connections, as by a player who hands it around or plays it back: it keeps the

@@ -50,7 +50,7 @@ TEST_P(RelayDisks, APairPlaysThroughACrowdAtARelayWhoseDiskIsSlow) {
     if (GetParam() == SlowDisk::Log) relay.holdLog();
 
     playThroughACrowd(
-        relay.endpoint(), SeatTickets("the relay's and its server's own secret"), {},
+        relay.endpoint(), SeatTickets("the relay's and its server's own secret"),
         {.matches = 1, .ticks = 600, .homesApart = true, .longestTickWait = lockstep::ArbiterSettings{}.absentAfter});
     relay.readLog();
     // The file still follows the relay, however slowly.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -106,8 +105,7 @@ inline std::vector<TestPlayer*> seatAndPlay(Crowd& crowd, const Endpoint& via, c
 /// moment it is let go, until the relay is full and lets them go for newcomers; then matched pairs in turn, each
 /// behind home connections over a line of 25 ms each way, in a network of which the crowd holds addresses too, take
 /// their seats and play, as `seatAndPlay`.
-inline void playThroughACrowd(const Endpoint& relay, const SeatTickets& tickets,
-                              const std::function<void()>& alsoEachTurn = {}, const CrowdPlay& play = {}) {
+inline void playThroughACrowd(const Endpoint& relay, const SeatTickets& tickets, const CrowdPlay& play = {}) {
     std::vector<UdpSocket::Address> addresses;
     for (int network = 0; network < 250; ++network) {
         for (int host = 0; host < 8; ++host) {
@@ -125,7 +123,6 @@ inline void playThroughACrowd(const Endpoint& relay, const SeatTickets& tickets,
     for (const auto& home : homes) vias.push_back(home.endpoint());
     Crowd crowd{.alsoUpdate = [&] {
         for (auto& home : homes) home.update();
-        if (alsoEachTurn) alsoEachTurn();
     }};
     crowd.runUntil([&] { return outsiders.letGo() >= 500; });
 
