@@ -226,6 +226,8 @@ IServerGameData::Ptr Scenario::describeMatch(GameMode mode) const {
         entry.skinnedCharacter.character = participant.character.isEmpty() ? &hero : &*participant.character;
         entry.startingWeapon = participant.weapon.isEmpty() ? &pistol : &*participant.weapon;
         entry.characterTechnology = participant.technologies;
+        for (const auto& [weapon, values] : participant.weaponTechnologies)
+            entry.weaponTechnologies.add(&*weapon, values);
         entry.botDifficulty = participant.difficulty;
         user.nonceHash = joinData(who).nonce.hash();
 

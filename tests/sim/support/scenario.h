@@ -61,6 +61,8 @@ protected:
         CharacterDataLink character;
         RangedWeaponDataLink weapon;
         TechnologyValues technologies;
+        /// Added to `technologies` while that weapon is held.
+        std::vector<std::pair<RangedWeaponDataLink, TechnologyValues>> weaponTechnologies;
         BotDifficulty difficulty;
         Controls controls;
     };

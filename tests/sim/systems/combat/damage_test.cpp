@@ -119,6 +119,18 @@ rifle_item:
     EXPECT_EQ((*f().GetAllItems().begin()).ammo, 7);
 }
 
+TEST_F(DamageRules, HealOnKillTakesTheKillingWeaponsTechnologiesNotTheHeldOnes) {
+    addAssets("rifle: {type: RangedWeaponData, Settings: {_clipSize: 9, projectile: pistol_ray}}");
+    TechnologyValues withRifle;
+    withRifle.healPercentageOfYourHPOnKill = Percentage(0.25_fp);
+    participants[0].weaponTechnologies = {{&asset<RangedWeaponData>("rifle"), withRifle}};
+    start();
+    // A shot of the rifle that lands after its shooter has taken up the pistol again.
+    hit(character(1), ShooterRef({character(0).entityRef(), &asset<RangedWeaponData>("rifle")}), 100);
+    ASSERT_TRUE(character(1).isDead());
+    EXPECT_EQ(hp(0), 125);
+}
+
 TEST_F(DamageRules, ATeammatesHitsAndKillAreShownButNotReportedAsAnEnemys) {
     addPlayer({-10, 0}, Team::A);
     start(GameMode::TeamDeathmatch);

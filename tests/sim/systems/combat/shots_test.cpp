@@ -121,6 +121,17 @@ TEST_F(Shots, AnAreaHitFallsOffWithTheRange) {
     EXPECT_LT(hp(1), 75);
 }
 
+TEST_F(Shots, AnAreaHitScalesBothEndsOfItsDamageByTheRange) {
+    ray().damage = IntRange(40);
+    ray().range = 20;
+    ray().damageAtEnd = Percentage(0.5_fp);
+    onHit(ray(), "blast");
+    start();
+    fire();
+    // It strikes the body's edge at 9.5, 8.9 from the muzzle: 40 x (1 - 0.5 x 8.9 / 20) = 31.1, at the blast's centre.
+    EXPECT_EQ(hp(1), 69);
+}
+
 TEST_F(Shots, ABlastOfNoRadiusTakesTheSmallestAndSaysSo) {
     addAssets("dud: {type: ImpactDataAOE, Settings: {radius: 0}}");
     ray().range = 6.9_fp;
@@ -512,6 +523,21 @@ TEST_F(Shots, AChainThatAffectsTeammatesJumpsToTheShootersFriend) {
     start(GameMode::TeamDeathmatch);
     fire();
     EXPECT_THAT(legsOf("arc"), testing::Not(IsEmpty()));
+}
+
+TEST_F(Shots, AChainThatMayHitTheSameTargetJumpsBackToIt) {
+    addLightning(2);
+    asset<ImpactDataPoint>("lightning").chaining =
+        some(ImpactDataPoint::ChainingData{.projectile = &asset<RangedAttackData>("arc"),
+                                           .range = 4,
+                                           .maxBounces = 2,
+                                           .hitSameTarget = true,
+                                           .throughWalls = true});
+    onHit(ray(), "lightning");
+    addPlayer({12, 0});
+    start();
+    fire();
+    EXPECT_EQ((std::vector{hp(1), hp(2)}), (std::vector{65, 90}));
 }
 
 TEST_F(Shots, ChainStopsAtWalls) {

@@ -152,6 +152,23 @@ TEST_F(StatusEffects, FullColdMeterFreezesIntoACubeThatShieldsAndMelts) {
     EXPECT_EQ(victim().coldEffectData.meter, 0);
 }
 
+TEST_F(StatusEffects, FireMeltsTheIceCubeOfOneWhoTouchesItFaster) {
+    addPlayer({20, 0});
+    start();
+    for (const int who : {1, 2}) {
+        for (const int strength : {60, 40, 40}) hit(character(who), shotBy(0), 0, {None, some(FP(strength)), None});
+        ASSERT_TRUE(character(who).frozenInIceCube());
+    }
+    dropParticle(position(1));
+    step();
+    for (const int who : {1, 2}) hit(character(who), shotBy(0), 0, {None, None, some(FP(10))});
+    step();
+    const FP touching = character(1).coldEffectData.iceCubeHealth;
+    const FP apart = character(2).coldEffectData.iceCubeHealth;
+    EXPECT_LT(apart, 90);
+    EXPECT_THAT(apart - touching, IsAbout(5 * f().DeltaTime(), 0.001_fp));
+}
+
 TEST_F(StatusEffects, ColdWearsOffAfterAWhileOrAtOnceInFire) {
     start();
     chill(50);

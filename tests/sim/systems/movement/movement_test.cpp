@@ -248,19 +248,25 @@ TEST_F(Movement, HangsOnAMarkedLedgeWhilePushingAndJumpsOntoIt) {
     EXPECT_THAT(actions(), testing::Not(testing::Contains(WallJump)));
 }
 
-TEST_F(Movement, APunchKnocksACharacterOffTheLedgeItHangsOn) {
+TEST_F(Movement, APunchOrAShotKnocksACharacterOffTheLedgeItHangsOn) {
     asset<MeleeAttackData>("punch").force = FPRange(500);
+    asset<InstantRayAttackData>("pistol_ray").force = FPRange(100);
     extras.staticBoxes = {addBox({3, 3}, {2, 3}), {{.canGrabLeft = true}}};
     addPlayer({-10, 0});
     startAt({0, 0});
-    dropFrom({0.5_fp, 5});
-    controls().move = MovementType::Right;
-    step(25);
-    ASSERT_EQ(character().ledgeState, LedgeState::Right);
-    place(1, {-1, 4});
-    tap(1, &Controls::melee);
-    ASSERT_LT(character().health.hp, 100);
-    EXPECT_EQ(character().ledgeState, LedgeState::None);
+    for (const auto& [button, fromX] : {std::pair{&Controls::melee, FP(-1)}, {&Controls::ranged, FP(-5)}}) {
+        character().health.hp = 100;
+        dropFrom({0.5_fp, 5});
+        controls().move = MovementType::Right;
+        step(25);
+        ASSERT_EQ(character().ledgeState, LedgeState::Right);
+        place(1, {fromX, 4});
+        tap(1, button);
+        ASSERT_LT(character().health.hp, 100);
+        EXPECT_EQ(character().ledgeState, LedgeState::None) << fromX.asFloat();
+        place(1, {-10, 0});
+        step(20);
+    }
 }
 
 TEST_F(Movement, HangsUnderAOneWayPlatformUntilDownIsPressed) {
