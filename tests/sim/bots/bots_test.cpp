@@ -160,6 +160,23 @@ TEST_F(Bots, ABotStopsBeforeAGapAirJumpsAcrossAndStepsOffToTheSide) {
     EXPECT_TRUE(stepUntil([&] { return distance(position(0), position(1)) < 1; }, 120));
 }
 
+TEST_F(Bots, ABotThatFallsOntoTheStartOfAStopAndJumpJumpsOnlyOnceItHasLanded) {
+    addBox({-15, 4}, {5, 4});
+    addBox({1, 10.5_fp}, {4, 0.5_fp});
+    addNodes({{-11, 9}, {-1, 12}, {4, 12}});
+    connect(0, 1, Way::StopAndJump);
+    connect(1, 2);
+    cfg.stayOnPointXThreshold = 0.5_fp;
+    cfg.stayOnPointYRange = {-1, 1};
+    extras.anchorableBodies.clear();
+    addPlayer({3, 11});
+    addBot({-11, 13});
+    start();
+    ASSERT_TRUE(stepUntil([&] { return character(1).botState.connectionState == ConnectionState::StartedJumping; }));
+    EXPECT_EQ(character(1).jumpState, JumpState::Grounded);
+    EXPECT_TRUE(stepUntil([&] { return position(1).x > 0 && position(1).y > 11; }, 90));
+}
+
 TEST_F(Bots, ABotHoldsItsPositionOnSuchAConnection) {
     addNodes({{-10, 1}, {0, 1}, {20, 1}});
     connect(0, 1);
