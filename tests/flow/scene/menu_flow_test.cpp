@@ -8,6 +8,7 @@
 #include "flow/support/main_scene.h"
 #include "game/match/loading/game_map_data.h"
 #include "game/match/loading/map_loading_controller.h"
+#include "game/match/session/detrix_runner.h"
 #include "menus/framework/message_popup.h"
 #include "menus/framework/simple_screens.h"
 #include "menus/support/real_click.h"
@@ -22,6 +23,8 @@
 #include "platform/net/loopback_certificate.h"
 #include "platform/net/loopback_server.h"
 #include "progression/data/match_assets.h"
+#include "sim/data/match/server_game_data.h"
+#include "sim/systems/detrix_game.h"
 #include "toolkit/components/pointer_forwarders.h"
 #include "toolkit/console/dconsole.h"
 
@@ -604,6 +607,7 @@ TEST_F(MenuFlowTest, AShortWaitShowsNoSpinner) {
 }
 
 TEST_F(ScreenSetTest, TheQuickBotMatchPageLivesWithTheMenuAndStartsAMatchOnTheTestMap) {
+    game::defineMapScenes();
     (void)loadMainSceneAtTheMainScreen();
     auto& console = DConsole::instance();
     console.show();
@@ -623,6 +627,14 @@ TEST_F(ScreenSetTest, TheQuickBotMatchPageLivesWithTheMenuAndStartsAMatchOnTheTe
     stepUntil([&] { return !component().get(); });
     EXPECT_EQ(controllerOrNull(), nullptr);
     EXPECT_TRUE(commandsOf().empty());
+    // "1 vs 0" is the player alone, not a match of bots.
+    stepUntil([] {
+        const auto runner = game::DetrixRunner::Default();
+        return runner && runner->hasSession();
+    });
+    const auto& match = *game::DetrixRunner::Default()->Game().serverGameData();
+    EXPECT_EQ(match.userCount(), 1);
+    EXPECT_EQ(match.botCount(), 0);
     // The loading screen logs random bots' ratings that lie past the configured rank icons.
     (void)takeErrors();
 }

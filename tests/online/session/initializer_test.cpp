@@ -2,9 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include "online/session/dconsole_utils.h"
 #include "online/session/registration.h"
 #include "online/session/session_fixture.h"
 #include "platform/engine/system/application.h"
+#include "toolkit/console/dconsole.h"
 
 namespace online {
 namespace {
@@ -55,6 +57,32 @@ TEST_F(InitializerTest, ChoosesTheServerFromTheOverridesAndTheBuild) {
 
     const auto bytes = ServerOverride::rw().toBytes(other);
     EXPECT_EQ(ServerOverride::rw().deserialize(bytes, 0).rightOrThrow().value, other);
+}
+
+TEST_F(InitializerTest, TheServersPageKeepsTheChosenServerAndClearGoesBackToTheBuildsOwn) {
+    Application::flags().isDebugBuild = false;
+    const auto chosen = Ref<>::a(Option<ServerOverride>());
+    DConsoleUtils::registerServersPage(tracker, chosen);
+    auto& console = DConsole::instance();
+    console.show();
+    const auto press = [&](std::string_view name) {
+        const auto* commands = console.commands().find("Servers");
+        ASSERT_NE(commands, nullptr);
+        const auto command = std::ranges::find(*commands, name, &DConsole::Command::name);
+        ASSERT_NE(command, commands->end()) << name;
+        (*command->run)();
+    };
+    const ServerOverride localhost{"localhost", {ServerHost{"localhost"}, ServerPort{8080}}};
+    press("localhost");
+    EXPECT_EQ(chosen.value(), some(localhost));
+    ASSERT_TRUE(GlobalSession::maybeSession());
+    EXPECT_EQ(GlobalSession::maybeSession()->serverApi()->serverUrl(), localhost.url());
+
+    press("Clear");
+    EXPECT_EQ(chosen.value(), None);
+    ASSERT_TRUE(GlobalSession::maybeSession());
+    EXPECT_EQ(GlobalSession::maybeSession()->serverApi()->serverUrl(), Initializer::PROD_URL());
+    console.destroy();
 }
 
 TEST(ServerSettings, TakeTheServerOfTheCommandLineWithItsPortOrTheDefaultOne) {

@@ -1,6 +1,7 @@
 #include "toolkit/console/dconsole_utils.h"
 
 #include "console_fixture.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
@@ -60,6 +61,26 @@ TEST_F(DConsoleUtilsTest, TheSettingsHoldTheUnlockWordAndThePhonesElevenTaps) {
     EXPECT_EQ(settings.unlockSwitch, DebugConsoleSettings().unlockSwitch);
 }
 
+TEST_F(DConsoleUtilsTest, ADebugConsoleShowsItsPagesWithoutTheUnlockWord) {
+    // The word, once typed, unlocks the console for the rest of the process.
+    if (DConsole::dconsoleUnlocked()) GTEST_SKIP() << "an earlier test of this process typed the word";
+    const auto& settings = DebugConsoleSettings::instance();
+    (void)DConsoleUtils::registerAccess(tracker, settings, true, false);
+    (void)console().register_(tracker, DConsole::Command::a("Weapons", "Give", [] {}));
+    const auto cellCentre = [](int cell) {
+        return Vector2((cell % 2 + 0.5f) * Screen::width() / 2, (cell / 2 + 0.5f) * Screen::height() / 2);
+    };
+    for (const int cell : settings.phoneTapSequence) {
+        InputFeed::touch(0, cellCentre(cell));
+        step(2);
+        InputFeed::release(0);
+        step(2);
+    }
+    ASSERT_TRUE(console().current().isSome());
+    EXPECT_THAT(labels(console().groupButtons()), testing::Contains("Weapons"));
+    EXPECT_FALSE(DConsole::dconsoleUnlocked());
+}
+
 TEST_F(DConsoleUtilsTest, APhoneOpensOnItsElevenTapsAndAReleaseConsoleStaysLocked) {
     const auto& settings = DebugConsoleSettings::instance();
     (void)DConsoleUtils::registerAccess(tracker, settings, true, true);
@@ -82,6 +103,18 @@ TEST_F(DConsoleUtilsTest, APhoneOpensOnItsElevenTapsAndAReleaseConsoleStaysLocke
         typeFilter(panel()->commandGroups, settings.unlockCode);
         EXPECT_TRUE(DConsole::dconsoleUnlocked());
     }
+}
+
+TEST_F(DConsoleUtilsTest, TheGamePageShowsTheAppAndEngineVersions) {
+    const auto version = std::exchange(Application::product().version, "7.3.1");
+    DConsoleUtils::registerGamePage(tracker, Ref<>::a(Option<bool>()));
+    console().show();
+    press("Game", "App Version");
+    EXPECT_THAT(lastLine(), HasSubstr("7.3.1"));
+    press("Game", "Kestrum Version");
+    EXPECT_THAT(lastLine(), HasSubstr(std::string(ENGINE_VERSION)));
+    EXPECT_THAT(lastLine(), testing::Not(HasSubstr("7.3.1")));
+    Application::product().version = version;
 }
 
 TEST_F(DConsoleUtilsTest, ClearDevicePrefsDeletesOnlyOnTheFifthPress) {
@@ -131,8 +164,12 @@ TEST_F(DConsoleUtilsTest, TheResolutionsListTheCurrentSizeFirstAndSetFullScreen)
     const auto commands = commandsOf("Change resolution");
     ASSERT_EQ(commands.size(), 14u);
     EXPECT_EQ(commands.front(), format("Default resolution: {0}x{1}", width, height));
-    EXPECT_EQ(commands[1], "Set res to: 2560x1440");
-    EXPECT_EQ(commands.back(), "Set res to: 640x480");
+    EXPECT_THAT(
+        std::vector(commands.begin() + 1, commands.end()),
+        ElementsAre("Set res to: 2560x1440", "Set res to: 1920x1080", "Set res to: 1366x768", "Set res to: 1334x750",
+                    "Set res to: 1280x720", "Set res to: 1136x640", "Set res to: 854x480", "Set res to: 640x360",
+                    "Set res to: 2048x1536", "Set res to: 1024x768", "Set res to: 960x720", "Set res to: 800x600",
+                    "Set res to: 640x480"));
     press("Change resolution", "Set res to: 800x600");
     step();
     // The width follows the window's shape.
@@ -151,14 +188,22 @@ TEST_F(DConsoleUtilsTest, TheEditorHasNoResolutionPage) {
 TEST_F(DConsoleUtilsTest, LoggingTestsReportThroughTheScopedLogger) {
     DConsoleUtils::registerLoggingPage(tracker);
     console().show();
+    press("Logging", "Log warn msg");
     press("Logging", "Log error msg");
+    press("Logging", "Log exception");
     press("Logging", "Log nested exception");
+    const auto warnings = takeWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_THAT(warnings[0], HasSubstr("DConsole test warn message."));
     const auto errors = takeErrors();
-    ASSERT_EQ(errors.size(), 2u);
+    ASSERT_EQ(errors.size(), 3u);
     EXPECT_THAT(errors[0], HasSubstr(format("[{0}]", Application::product().name)));
     EXPECT_THAT(errors[0], HasSubstr("DConsole test error message."));
     EXPECT_THAT(errors[1], HasSubstr("DConsole test exception."));
-    EXPECT_THAT(errors[1], HasSubstr("Outer exception"));
+    EXPECT_THAT(errors[1], HasSubstr("Test exception"));
+    EXPECT_THAT(errors[1], testing::Not(HasSubstr("Outer exception")));
+    EXPECT_THAT(errors[2], HasSubstr("DConsole test exception."));
+    EXPECT_THAT(errors[2], HasSubstr("Outer exception"));
 }
 
 } // namespace
