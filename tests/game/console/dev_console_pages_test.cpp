@@ -6,12 +6,17 @@
 #include "game/match/world/team_components.h"
 #include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
+#include "game/tester/bot_tests.h"
 #include "game/utils/dev_switches.h"
 #include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
+#include "platform/engine/text/text.h"
+#include "platform/engine/ui/layout/layout_group.h"
 #include "platform/engine/ui/tools/runtime_inspector.h"
+#include "sim/maps/baked_map.h"
 #include "toolkit/console/dconsole.h"
+#include "toolkit/prefs/pref_val_storage.h"
 
 namespace game {
 namespace {
@@ -57,12 +62,67 @@ TEST_F(DevConsolePagesTest, TheMatchPagesToggleTheSwitchesAndTheSimulationSettin
     const auto before = *config;
     press("Detrix", "Simulation rate=60");
     press("Detrix", "Checksum interval=0");
+    press("Detrix", "Send rate=2");
     press("Detrix", "Background thread priority=Highest");
+    press("Detrix", "Toggle Run in background thread");
     EXPECT_EQ(config->simulationRate, 60);
     EXPECT_EQ(config->checksumInterval, 0);
+    EXPECT_EQ(config->inputPacking, 2);
     EXPECT_EQ(config->backgroundThreadPriority, lockstep::ThreadPriority::Highest);
+    EXPECT_NE(config->runInBackgroundThread, before.runInBackgroundThread);
     *config = before;
-    EXPECT_THAT(DConsoleGame::frameSize(), testing::MatchesRegex("Entities [0-9]+, Globals [0-9]+, Both [0-9]+"));
+    std::size_t entities = 0, globals = 0, both = 0;
+    ASSERT_EQ(std::sscanf(DConsoleGame::frameSize().c_str(), "Entities %zu, Globals %zu, Both %zu", &entities, &globals,
+                          &both),
+              3)
+        << DConsoleGame::frameSize();
+    EXPECT_GT(entities, 0u);
+    EXPECT_GT(globals, 0u);
+    EXPECT_EQ(both, entities + globals);
+}
+
+TEST_F(DevConsolePagesTest, EachToggleOfGameTestsTurnsItsOwnSwitchAndTheFrameRateOneIsStored) {
+    DConsoleGame::Initialize(tracker);
+    console().show();
+    const std::vector<std::pair<std::string, const RxRef<bool>*>> switches{
+        {"Show FPS and Ping", &DisplaySwitches::showGameStats()},
+        {"Player UI", &DisplaySwitches::showPlayerUI()},
+        {"Game UI", &DisplaySwitches::showGameUI()},
+        {"Input UI", &DisplaySwitches::showInputUI()},
+    };
+    const auto values = [&] {
+        std::vector<bool> now;
+        for (const auto& entry : switches) now.push_back(entry.second->value());
+        return now;
+    };
+    EXPECT_THAT(values(), ElementsAre(false, true, true, true));
+    EXPECT_FALSE(DisplaySwitches::showDetrixStats().value());
+    for (std::size_t i = 0; i < switches.size(); ++i) {
+        auto expected = values();
+        expected[i] = !expected[i];
+        press("Game tests", "Toggle " + switches[i].first);
+        EXPECT_EQ(values(), expected) << switches[i].first;
+        press("Game tests", "Toggle " + switches[i].first);
+    }
+    press("Game tests", "Toggle Show FPS and Ping");
+    EXPECT_TRUE(PrefValStorage::player().boolean("show-game-stats", false).value());
+}
+
+TEST_F(DevConsolePagesTest, TheDisableCommandsTurnOffOnlyTheirOwnKind) {
+    DConsoleGame::Initialize(tracker);
+    console().show();
+    const auto node = spawn("HorizontalLayout: {}\nSizeFitter: {}\nchildren:\n  Label: {Text: {}}");
+    const auto group = node->getComponent<HorizontalLayout>();
+    const auto fitter = node->getComponent<SizeFitter>();
+    const auto text = node->find("Label")->getComponent<Text>();
+    ASSERT_TRUE(group && fitter && text);
+    const auto enabled = [&] { return std::vector<bool>{group->enabled(), fitter->enabled(), text->enabled()}; };
+    press("Game tests", "Disable layout groups");
+    EXPECT_THAT(enabled(), ElementsAre(false, true, true));
+    press("Game tests", "Disable layout controllers");
+    EXPECT_THAT(enabled(), ElementsAre(false, false, true));
+    press("Game tests", "Disable Glyphwork");
+    EXPECT_THAT(enabled(), ElementsAre(false, false, false));
 }
 
 TEST_F(DevConsolePagesTest, APhoneHasNoScreenshotTool) {
@@ -142,19 +202,55 @@ TEST_F(RenderingTestPageTest, OnlyTheFirstInstanceRegistersAndTogglesTouchWhatIs
     EXPECT_FALSE(RenderingSwitches::easeClearOfControls().value());
     RenderingSwitches::easeClearOfControls().setValue(true);
 
-    const auto event = SceneNode::create("Modes")->addComponent<GameModeCodeEvent>();
-    const auto background = SceneNode::create("Background");
-    event->backgroundVisuals.push_back(background);
+    // Every mode event's backgrounds, not the first event's only.
+    std::vector<Handle<SceneNode>> backgrounds;
+    for (const auto* name : {"Deathmatch", "Harvest"}) {
+        const auto event = SceneNode::create(name)->addComponent<GameModeCodeEvent>();
+        backgrounds.push_back(SceneNode::create("Background"));
+        event->backgroundVisuals.push_back(backgrounds.back());
+    }
+    const auto shown = [&] {
+        std::vector<bool> active;
+        for (const auto& background : backgrounds) active.push_back(background->activeSelf());
+        return active;
+    };
     press("Rendering Test", "Disable Backgrounds");
-    EXPECT_FALSE(background->activeSelf());
+    EXPECT_THAT(shown(), ElementsAre(false, false));
     press("Rendering Test", "Enable Backgrounds");
-    EXPECT_TRUE(background->activeSelf());
+    EXPECT_THAT(shown(), ElementsAre(true, true));
 
     ASSERT_TRUE(SoundSystem::enabled);
     press("Rendering Test", "Toggle Sound System");
     EXPECT_FALSE(SoundSystem::enabled);
     press("Rendering Test", "Toggle Sound System");
     EXPECT_TRUE(SoundSystem::enabled);
+}
+
+TEST_F(RenderingTestPageTest, TheHeadlessRunPlaysEightBotsByThemselvesOnTheTestsMapAndMode) {
+    KestrumDB::Init();
+    Handle<MapAsset> map;
+    for (const Handle<MapAsset>& candidate : KestrumDB::AllOf<MapAsset>()) {
+        if (candidate->baked().supports(GameMode::TeamDeathmatch)) map = candidate;
+    }
+    ASSERT_TRUE(map);
+    const auto test = spawn("{RenderOptimizationTest: }")->getComponent<RenderOptimizationTest>();
+    test->map = map;
+    test->gameMode = TeamGameMode::TeamDeathmatch;
+    step();
+    console().show();
+    EXPECT_THAT(commandsOf("Headless"), ElementsAre("Run test"));
+    // The match is asked for and refused: what it asks for is what counts here, and the refusal leaves the command.
+    std::vector<BotTests::RandomLocalMatch> asked;
+    BotTests::randomLocalStart() = [&](const BotTests::RandomLocalMatch& match) -> BotTests::StartParameters {
+        asked.push_back(match);
+        fail("no match here");
+    };
+    EXPECT_THROW(press("Headless", "Run test"), Exception);
+    BotTests::randomLocalStart() = BotTests::sessionRandomLocal;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].map, map);
+    EXPECT_EQ(asked[0].gameMode, GameMode::TeamDeathmatch);
+    EXPECT_EQ(asked[0].bots, 8);
 }
 
 TEST_F(RenderingTestPageTest, RunSimulationWithoutARunnerFailsAndChangesNothing) {
