@@ -1,7 +1,13 @@
 #include "game/match/hud/detrix_stats_display.h"
 
+#include <thread>
+
+#include "game/match/session/corvex_client.h"
 #include "game/match/session/session_fixture.h"
 #include "game/utils/dev_switches.h"
+#include "platform/lockstep/session/online/real_time.h"
+#include "platform/relay/client/relay_client.h"
+#include "platform/relay/server/server_thread.h"
 
 namespace game {
 namespace {
@@ -64,13 +70,81 @@ TEST_F(DetrixStatsDisplayTest, ARunningMatchShowsItsFrameTimesAndNoNetworkLinesO
     stats.update();
     display->update(stats);
     const auto& text = display->text->text();
-    EXPECT_THAT(text, StartsWith("\nFrame                  "));
+    const std::int32_t frame = DetrixRunner::Default()->Session().predictedFrame()->Number();
+    EXPECT_THAT(text, StartsWith(format("\nFrame                  {0}\nPrediction", frame)));
     EXPECT_THAT(text, HasSubstr("\nSimulate time          "));
     EXPECT_THAT(text, HasSubstr("\nSimulation state       Running"));
     EXPECT_THAT(text, HasSubstr("\nNetwork Ping           0"));
     EXPECT_THAT(text, Not(HasSubstr("Network In")));
     for (int i = 0; i < 130; ++i) display->update(stats);
     EXPECT_EQ(display->updateTimes().size(), DetrixStatsQELDisplay::maxUpdateTimes);
+    EXPECT_FALSE(display->networkTimerRunning());
+
+    // A second of engine time hands over what the game controllers spent, apart from the views' time.
+    DisposableTracker tracker;
+    int seconds = 0;
+    stats.updateEverySecond().subscribe(tracker, [&](const Unit&) { ++seconds; });
+    DetrixStatsQEL::gameControllerUpdateTime() = 2.5;
+    for (int frame = 0; frame < 200 && seconds == 0; ++frame) {
+        step(1, tick);
+        stats.update();
+    }
+    ASSERT_EQ(seconds, 1);
+    display->update(stats);
+    EXPECT_THAT(display->text->text(), HasSubstr("\nController update time per second 2,500 ms\n"));
+    EXPECT_THAT(display->text->text(), Not(HasSubstr("\nView time per second   2,500 ms")));
+}
+
+/// The number after `label` in the overlay's text.
+std::int64_t shown(const std::string& text, std::string_view label) {
+    const auto at = text.find(format("\n{0,-22} ", label));
+    if (at == std::string::npos) throw std::runtime_error(format("no line {0}", label));
+    return std::stoll(text.substr(at + 24));
+}
+
+TEST_F(DetrixStatsDisplayTest, AConnectedRelayAddsEachDirectionsTrafficUntilNoMatchRuns) {
+    const corvex::RelayServerThread server({.bind = {"127.0.0.1", 0}, .logEvents = false});
+    corvex::RelayClient relay({.nameServer = server.endpoint(), .timeoutMs = 4000});
+    CorvexClient::setCurrent(&relay);
+    // Before the client goes, however the test ends.
+    const struct Forget {
+        ~Forget() { CorvexClient::setCurrent(nullptr); }
+    } forget;
+    // The current client is serviced in every frame; the deadline only guards a hang.
+    const auto runUntil = [](const std::function<bool()>& done) {
+        const double deadline = lockstep::realSeconds() + 20;
+        while (!done() && lockstep::realSeconds() < deadline) {
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    };
+    relay.connectToRegion(corvex::CloudRegionCode::eu, "1.0", "stats");
+    ASSERT_TRUE(runUntil([&] { return relay.isConnected(); }));
+
+    DetrixSession session(localMatch(), [] { return std::make_shared<StandStill>(); });
+    display->update(stats);
+    EXPECT_TRUE(relay.trafficStatsEnabled());
+    EXPECT_TRUE(display->networkTimerRunning());
+    EXPECT_THAT(display->text->text(), HasSubstr("\nNetwork In"));
+    EXPECT_THAT(display->text->text(), HasSubstr("\nNetwork Out"));
+
+    // Traffic both ways, then each direction's rate over the same seconds.
+    ASSERT_TRUE(relay.joinOrCreateRoom("stats", {.maxPlayers = 1}));
+    ASSERT_TRUE(runUntil([&] { return relay.inRoom(); }));
+    for (int event = 0; event < 20; ++event) relay.raiseEvent(7, some(Bytes(200 * event)), true);
+    ASSERT_TRUE(runUntil([&] {
+        return relay.trafficStatsOutgoing().totalPacketBytes > 2 * relay.trafficStatsIncoming().totalPacketBytes;
+    }));
+    display->update(stats);
+    const std::int64_t in = shown(display->text->text(), "Network In");
+    const std::int64_t out = shown(display->text->text(), "Network Out");
+    EXPECT_GT(out, in) << display->text->text();
+
+    // An update that finds no runner stops the timer.
+    DetrixRunner::ShutdownAll(true);
+    ASSERT_TRUE(stepUntil([] { return !DetrixRunner::Default(); }, 60));
+    display->update(stats);
     EXPECT_FALSE(display->networkTimerRunning());
 }
 
