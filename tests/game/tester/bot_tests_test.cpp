@@ -52,6 +52,19 @@ protected:
         return std::ranges::any_of(log.lines(), [&](const std::string& line) { return line.find(text) != line.npos; });
     }
 
+    /// Ranks `bots` until a match has ended and logged its table, however long a match takes here.
+    std::vector<std::pair<std::string, std::int32_t>> rankUntilAMatchEnds(const std::vector<BotWithName>& bots,
+                                                                          std::uint64_t seed) {
+        std::stop_source stop;
+        std::jthread stopper([&] {
+            const auto longest = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+            while (!logged("   0 - ") && std::chrono::steady_clock::now() < longest)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            stop.request_stop();
+        });
+        return rankBots(stop.get_token(), args, bots, seed);
+    }
+
     Args args;
     support::RecordingLog log;
 };
@@ -106,6 +119,23 @@ TEST_F(BotRuns, NewMoveWeightsPlaySixMatchesForTeamB) {
     EXPECT_EQ(static_cast<int>(rank * 2), rank * 2) << "each match scores 0, 0.5 or 1";
     EXPECT_TRUE(logged("Test 15 outcome"));
     EXPECT_TRUE(logged("Test 20 outcome"));
+    // Each match scores what team B won of it: 1 for a win, 0.5 for a draw; the rank is their sum.
+    int a = -1, b = -1, matches = 0;
+    float sum = 0;
+    for (const std::string& line : log.lines()) {
+        int difficulty = 0;
+        float score = 0;
+        if (const auto at = line.find("> Result "); at != line.npos) {
+            ASSERT_EQ(std::sscanf(line.c_str() + at, "> Result %d %d", &a, &b), 2) << line;
+        } else if (const auto test = line.find("> Test "); test != line.npos) {
+            ASSERT_EQ(std::sscanf(line.c_str() + test, "> Test %d outcome %f", &difficulty, &score), 2) << line;
+            EXPECT_EQ(score, a > b ? 0 : a < b ? 1 : 0.5f) << line << " after " << a << ":" << b;
+            sum += score;
+            ++matches;
+        }
+    }
+    EXPECT_EQ(matches, 6);
+    EXPECT_EQ(rank, sum);
 }
 
 TEST_F(BotRuns, AFailedMatchReachesTheCaller) {
@@ -118,19 +148,34 @@ TEST_F(BotRuns, BotsAreRankedOnWorkerThreads) {
     const std::vector<BotWithName> bots{{&bot("easy"), "easy"}, {&bot("hard"), "hard"}, {&bot("expert"), "expert"}};
     EXPECT_THROW(rankBots({}, args, {bots[0], bots[0]}, 1), ArgumentException);
 
-    // Each finished match logs the table: the ranking stops once one has, however long a match takes here.
-    std::stop_source stop;
-    std::jthread stopper([&] {
-        const auto longest = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        while (!logged("   0 - ") && std::chrono::steady_clock::now() < longest)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        stop.request_stop();
-    });
-    const auto ranked = rankBots(stop.get_token(), args, bots, 7);
+    // Each finished match logs the table: the ranking stops once one has.
+    const auto ranked = rankUntilAMatchEnds(bots, 7);
     ASSERT_EQ(ranked.size(), 3u);
     EXPECT_TRUE(std::ranges::is_sorted(ranked, {}, &std::pair<std::string, std::int32_t>::second));
     EXPECT_TRUE(logged("ordered\n"));
     EXPECT_TRUE(logged("   0 - ")) << "no match ended within the run";
+}
+
+TEST_F(BotRuns, TwoBotsTradeThePointsTheyStartedWith) {
+    // Two bots meet only each other: every match moves as many points to one as it takes from the other.
+    const auto ranked = rankUntilAMatchEnds({{&bot("easy"), "easy"}, {&bot("hard"), "hard"}}, 11);
+    ASSERT_TRUE(logged("   0 - ")) << "no match ended within the run";
+    ASSERT_EQ(ranked.size(), 2u);
+    EXPECT_EQ(ranked[0].second + ranked[1].second, 2 * 1500);
+}
+
+TEST_F(BotRuns, TheBenchmarkPlaysFourBotsATeamWithItsOwnSeed) {
+    std::vector<RandomLocalMatch> asked;
+    randomLocalStart() = [&](const RandomLocalMatch& match) {
+        asked.push_back(match);
+        return shortLocalMatch(match);
+    };
+    EXPECT_GT(benchmark(args.map, args.gameMode), 0);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].bots, 8);
+    EXPECT_EQ(asked[0].rng.seed(), Rng::Seed(1337));
+    EXPECT_EQ(asked[0].teamABotDifficulty, None);
+    EXPECT_EQ(asked[0].teamBBotDifficulty, None);
 }
 
 TEST(BotTests, RandomIdsAndRatingsMayBeDrawnOnManyThreads) {

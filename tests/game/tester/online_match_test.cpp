@@ -49,6 +49,19 @@ protected:
     }
 };
 
+TEST_F(TesterOnlineMatch, TheMatchAgainstBotsPlaysTheMapsFirstModeWithTheStoredNumberOfPlayers) {
+    LocalSessionTesting::playersInLocalMode().setValue(3);
+    SceneManager::loadScene(testerScene);
+    // The limit only stops a load that hangs, as below.
+    ASSERT_TRUE(playUntil([] { return playing(DeterministicGameMode::Local); }, 240));
+    const auto& match = *DetrixRunner::Default()->Game().serverGameData();
+    EXPECT_EQ(match.gameMode(), map->baked().extras->gameModes().supported().front());
+    EXPECT_EQ(match.userCount(), 1);
+    EXPECT_EQ(match.botCount(), 2);
+    MainEntryPoint::cleanUpAfterMatch();
+    MapLoadingController::disposeLastSession();
+}
+
 TEST_F(TesterOnlineMatch, AMatchWhoseRelayIsKilledGivesWayToAMatchAgainstBotsWithTheError) {
     corvex::test::RelayProcess relay;
     // A silence limit that no wait here reaches, so that only the refusal can end the connection.

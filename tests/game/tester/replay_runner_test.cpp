@@ -9,7 +9,9 @@
 #include "game/support/game_test.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/scene/scene.h"
+#include "platform/engine/window/screen.h"
 #include "platform/net/loopback_server.h"
+#include "toolkit/components/pointer_forwarders.h"
 
 namespace game {
 namespace {
@@ -93,8 +95,12 @@ TEST_F(ReplayRunnerTest, BReturnsToTheRunnerAndRPlaysTheLastReplayAgainOnlyFromA
              Case{"B with R elsewhere: R is ignored", "scenes/empty", {KeyCode::B, KeyCode::R}, "replay_runner", {}},
          }) {
         SceneManager::loadSceneNow(c.from);
+        const Handle<ReplayRunner> runner = findObjectOfType<ReplayRunner>();
         press(c.keys);
         EXPECT_EQ(SceneManager::activeScene()->name(), c.then) << c.what;
+        if (std::string_view(c.from) == "scenes/replay_runner") {
+            EXPECT_TRUE(runner) << c.what << ": the runner's scene is not loaded again";
+        }
         std::vector<testing::Matcher<const std::string&>> errors;
         for (const std::string& error : c.errors) errors.push_back(EndsWith("]> " + error));
         EXPECT_THAT(takeErrors(), testing::ElementsAreArray(errors)) << c.what;
@@ -105,6 +111,33 @@ TEST_F(ReplayRunnerTest, BReturnsToTheRunnerAndRPlaysTheLastReplayAgainOnlyFromA
     press({KeyCode::R});
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("gopher://again")));
     ReplayRunner::lastUrl() = None;
+}
+
+TEST_F(ReplayRunnerTest, TheButtonsViewTheTypedAddressOrTheClipboardsAndRememberIt) {
+    ReplayRunner::lastUrl() = None;
+    SceneManager::loadSceneNow("scenes/replay_runner");
+    const auto runner = findObjectOfType<ReplayRunner>();
+    ASSERT_TRUE(runner);
+    const auto click = [&](std::string_view control) {
+        const auto node = runner->node().find(control);
+        ASSERT_TRUE(node) << control;
+        PointerEventData data;
+        node->ensureComponent<UIClickForwarder>()->handlePointerClick(data);
+    };
+    // Addresses that fail at once: what was viewed is still remembered, for R to play again.
+    Clipboard::setText("gopher://clipped");
+    step();
+    EXPECT_EQ(runner->_clipboardText->text(), "gopher://clipped");
+    click("Canvas/Clipboard");
+    EXPECT_EQ(ReplayRunner::lastUrl(), some(Url("gopher://clipped")));
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("gopher://clipped")));
+
+    runner->_urlText->setText("gopher://typed");
+    click("Canvas/View");
+    EXPECT_EQ(ReplayRunner::lastUrl(), some(Url("gopher://typed")));
+    EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("gopher://typed")));
+    ReplayRunner::lastUrl() = None;
+    Clipboard::setText("");
 }
 
 TEST_F(ReplayRunnerTest, TheCommandLineMayNameAFileAndItsFaultIsShown) {

@@ -2,6 +2,7 @@
 #include "game/support/game_test.h"
 #include "game/tester/map_loading_tester.h"
 #include "game/tester/match_choice.h"
+#include "platform/engine/scene/scene.h"
 #include "sim/maps/game_content.h"
 
 namespace game {
@@ -27,6 +28,15 @@ TEST(MapLoadingTesterTest, QuitsAfterTheMatchesAskedForAndNeverWithoutACount) {
     EXPECT_FALSE(MapLoadingTester::countFinishedMatch()) << "0 plays on for ever";
     MapLoadingTester::matchesBeforeQuit() = matches;
     MapLoadingTester::finishedMatches() = finished;
+}
+
+TEST_F(GameTest, AMapLoadingTesterWithoutAMapSaysSoAndLoadsNothing) {
+    MapLoadingTester::mapOverride() = None;
+    (void)spawn("{MapLoadingTester: {_testerScene: scenes/tester}}");
+    const auto before = SceneManager::loadedScenes().size();
+    step(2);
+    EXPECT_THAT(takeErrors(), testing::ElementsAre(testing::EndsWith("]> Please set map to test!")));
+    EXPECT_EQ(SceneManager::loadedScenes().size(), before);
 }
 
 TEST(HarvestBarsTest, TargetsAreSharesOfTheSpawnedTokensAndZeroBeforeTheFirst) {

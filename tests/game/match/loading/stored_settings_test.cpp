@@ -21,6 +21,9 @@ TEST_F(GameTest, SettingsAreReadBackAndSixtyFramesFollowThePlatform) {
 
 TEST_F(GameTest, LocalSessionChoicesAreStored) {
     const auto store = PrefValStorage::player();
+    // A stored mode is read by its low 8 bits.
+    store.opt("GameMapData:gameMode", None, SerializedRW::integer()).setValue(some(0x100 + 6));
+    EXPECT_EQ(LocalSessionTesting::gameModeInLocalMode().value(), some(GameMode::Harvest));
     EXPECT_EQ(LocalSessionTesting::playersInLocalMode().value(), 1);
     EXPECT_TRUE(LocalSessionTesting::character().value().isNone());
 
@@ -32,6 +35,14 @@ TEST_F(GameTest, LocalSessionChoicesAreStored) {
     EXPECT_EQ(store.opt("GameMapData:editorQuests", None, EditorQuests::rw()).value(), some(quests));
     EXPECT_EQ(store.opt("GameMapData:gameMode", None, SerializedRW::integer()).value(), some(6));
     EXPECT_EQ(LocalSessionTesting::character().value(), some(CharacterDataLink()));
+
+    LocalSessionTesting::playersInLocalMode().setValue(4);
+    LocalSessionTesting::sameCharacterForBots().setValue(true);
+    LocalSessionTesting::startingWeapon().setValue(some(RangedWeaponDataLink("w")));
+    EXPECT_EQ(store.integer("GameMapData:editorLocalSessionPlayers", 1).value(), 4);
+    EXPECT_TRUE(store.boolean("GameMapData:sameCharacterForBots", false).value());
+    EXPECT_EQ(store.opt("GameMapData:startingWeapon", None, SerializedRW::str()).value(), some(std::string("w")));
+    EXPECT_EQ(store.opt("GameMapData:character", None, SerializedRW::str()).value(), some(std::string()));
 }
 
 TEST_F(GameTest, TheInspectorPropertiesEditTheStoredChoices) {
@@ -51,6 +62,8 @@ TEST_F(GameTest, TheInspectorPropertiesEditTheStoredChoices) {
     testing.setUseCharacterEditor(true);
     EXPECT_EQ(store.opt("GameMapData:character", None, SerializedRW::str()).value(), some(std::string()));
     EXPECT_EQ(testing._characterEditor().guid, "");
+    testing.setUseCharacterEditor(false);
+    EXPECT_EQ(LocalSessionTesting::character().value(), None);
     testing.setStartingWeaponEditor(RangedWeaponDataLink("w"));
     EXPECT_TRUE(testing._useStartingWeaponEditor());
     testing.setUseStartingWeaponEditor(false);
@@ -68,7 +81,24 @@ TEST_F(DatabaseTest, ATestQuestOfAnUnknownTypeOrWeaponIsEmpty) {
     EXPECT_EQ(quests.easy.needed, 4u);
     EXPECT_EQ(quests.medium, DailyQuest::empty());
     EXPECT_EQ(quests.hard, DailyQuest::empty());
-    EXPECT_EQ(EditorQuest::all().size(), 23u);
+
+    // A plain kind, fresh: counted from 0.
+    const DailyQuest won = EditorQuest{"WinGame", "", 3}.toDailyQuest();
+    EXPECT_EQ(won.progress, some(QuestProgress{0}));
+    EXPECT_EQ(won.needed, 3u);
+    ASSERT_TRUE(won.type);
+    const auto& plain = std::get<ConcreteDailyQuestType::WithoutParams>(*won.type).type;
+    ASSERT_TRUE(plain.isRight());
+    EXPECT_EQ(plain.unsafeGetRight(), KestrumStandardQuestType::WinGame);
+
+    std::vector<std::string> names;
+    for (const auto& entry : EditorQuest::all()) names.push_back(entry.first);
+    EXPECT_THAT(names, testing::ElementsAre("CollectArmor", "DealDamage", "DealDamageWith", "DealDamageWithBMan",
+                                            "DealDamageWithMelee", "DealDamageWithTurret", "DeliverBombs",
+                                            "DeliverFlags", "FreezeEnemies", "GainScore", "HoldHarvestTokens",
+                                            "KillBombHolder", "KillEnemies", "KillEnemiesWith", "KillEnemyNearPayload",
+                                            "KillFlagHolder", "KillRingHolder", "MovePayload", "PunchEnemy",
+                                            "ReturnFlags", "SetEnemiesOnFire", "StunEnemies", "WinGame"));
 }
 
 } // namespace
