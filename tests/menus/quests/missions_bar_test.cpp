@@ -10,6 +10,7 @@ namespace menus {
 namespace {
 
 using States = MissionsBar::ExtendStates;
+using qel::replays::daily_quests::QuestProgress;
 
 class MissionsBarTest : public testing::MenuTest {
 protected:
@@ -18,6 +19,16 @@ protected:
         bar->init(tracker, gameState, events, session, seconds, game::GameConfigAsset::instance()->dailyQuestsIcons,
                   dropDown);
         step();
+    }
+
+    /// The sample's quests with the medium and the hard one done; the easy one is claimed with `easyClaimed`.
+    void finishMediumAndHard(bool easyClaimed) {
+        auto state = DailyQuestsSamples::state(now, 3600);
+        auto& quests = state->user()->dailyQuests;
+        quests.medium = quests.medium.withProgress(some(QuestProgress{static_cast<float>(quests.medium.needed)}));
+        quests.hard = quests.hard.withProgress(some(QuestProgress{static_cast<float>(quests.hard.needed)}));
+        if (easyClaimed) quests.easy = quests.easy.withProgress(None);
+        gameState.setValue(state);
     }
 
     std::string text(std::string_view path) const { return root->find(path)->getComponent<Text>()->text(); }
@@ -104,6 +115,19 @@ TEST_F(MissionsBarTest, ClicksClaimAQuestOrAskForNewOnes) {
     EXPECT_EQ(refresh->type, ScreenEvents::SimpleButton::Type::RefreshDailyQuests);
 }
 
+TEST_F(MissionsBarTest, EachCollectButtonClaimsItsOwnQuest) {
+    finishMediumAndHard(false);
+    click(root->find("Bar"));
+    step(30);
+    for (const char* item : {"Hard", "Easy", "Medium"}) {
+        nextFrame();
+        click(root->find(format("Panel/Items/{0}/Collect", item)));
+    }
+    EXPECT_EQ(handledTexts(),
+              (std::vector<std::string>{"ClaimDailyQuestReward(id: Hard)", "ClaimDailyQuestReward(id: Easy)",
+                                        "ClaimDailyQuestReward(id: Medium)"}));
+}
+
 TEST_F(MissionsBarTest, TheTutorialExtendsTheBarThenHighlightsTheFirstClaimableQuest) {
     EXPECT_FALSE(shown("Bar/Tutorial"));
     tutorialShouldStart.setValue(true);
@@ -120,6 +144,19 @@ TEST_F(MissionsBarTest, TheTutorialExtendsTheBarThenHighlightsTheFirstClaimableQ
     EXPECT_EQ(handledTexts().back(), "ClaimDailyQuestReward(id: Easy)");
     EXPECT_EQ(toText(session.activeUiTutorialOpt.value()),
               toText(some(UiTutorial(ClaimDailyMissionTutorial{ClaimDailyMissionTutorial::State::Finished}))));
+}
+
+TEST_F(MissionsBarTest, TheTutorialHighlightsTheMediumQuestBeforeTheHardOne) {
+    finishMediumAndHard(true);
+    click(root->find("Bar"));
+    claimTutorial.setValue(some(ClaimDailyMissionTutorial{ClaimDailyMissionTutorial::State::ClaimMissionReward}));
+    step(30);
+    EXPECT_FALSE(root->find("Panel/Items/Hard/Tutorial"));
+    const auto highlight = root->find("Panel/Items/Medium/Tutorial");
+    ASSERT_TRUE(highlight);
+    EXPECT_TRUE(highlight->activeInHierarchy());
+    click(highlight->find("Zone"));
+    EXPECT_EQ(handledTexts().back(), "ClaimDailyQuestReward(id: Medium)");
 }
 
 TEST_F(MissionsBarTest, ADueClaimWithNothingToClaimIsAnError) {
