@@ -1,4 +1,7 @@
+#include <set>
+
 #include "../support/menu_test.h"
+#include "game/screens/rewards/particle_token_controller.h"
 #include "menus/rewards/match_reward_screen.h"
 #include "menus/rewards/reward_screen_preview.h"
 #include "platform/engine/content/resources.h"
@@ -150,6 +153,33 @@ TEST_F(RewardStepsTest, CurrenciesEnterInTheirOrderAndTheCountersEndOnTheSum) {
     EXPECT_EQ((std::vector<std::string>{counters.soft->text(), counters.hard->text(), counters.doublers->text(),
                                         counters.researchTokens->text(), counters.skinTokens->text()}),
               (std::vector<std::string>{"15", "26", "37", "48", "59"}));
+}
+
+TEST_F(RewardStepsTest, TheCurrenciesShareTheTokenLimitInProportionToTheirAmounts) {
+    const auto topBar = instantiate(Resources::require<SceneNode>("templates/menus/bars/top_bar"), root);
+    const auto counters = RewardScreenSamples::counterTexts(topBar);
+    const auto particles = RewardScreenSamples::currencyParticles(*root->getComponent<MatchRewardScreen>(), counters);
+    // 7 and 3 of 10: 21 and 9 of the screen's 30 tokens, one currency after the other.
+    CurrencyStep::Init step(
+        find<CurrencyStep>("Steps/Currencies"), None, some(CurrencyStep::TokenItem{7, 100}),
+        some(CurrencyStep::TokenItem{3, 1}), None, None, sequence,
+        {counters.doublers, counters.soft, counters.hard, counters.researchTokens, counters.skinTokens, particles.soft,
+         particles.hard, particles.doublers, particles.skinTokens, particles.researchTokens});
+    const auto started = ASync::StartFrameRoutine(step.updateFrameRoutine());
+    std::set<const game::RewardParticle*> flying;
+    int launched = 0;
+    std::size_t most = 0;
+    for (int frame = 0; frame < 30 * 60 && !started->finished(); ++frame) {
+        this->step();
+        std::set<const game::RewardParticle*> now;
+        for (const auto& particle : findObjectsOfType<game::RewardParticle>()) now.insert(particle.get());
+        for (const auto* particle : now) launched += flying.contains(particle) ? 0 : 1;
+        most = std::max(most, now.size());
+        flying = std::move(now);
+    }
+    ASSERT_TRUE(started->finished());
+    EXPECT_EQ(launched, 30);
+    EXPECT_EQ(most, 21u) << "the whole share of the first is in the air before its first token lands";
 }
 
 TEST_F(RewardStepsTest, AChestStepNamesItsChestForItsCount) {
