@@ -1,6 +1,7 @@
 #include "game/rendering/resolution_adjuster.h"
 
 #include "game/support/game_test.h"
+#include "platform/engine/system/application.h"
 #include "platform/engine/window/screen.h"
 
 namespace game {
@@ -13,12 +14,16 @@ class ResolutionAdjusterTest : public GameTest {
 protected:
     ResolutionAdjuster make(std::vector<float> factors, std::int32_t minimumFrames = 10) {
         ResolutionAdjuster adjuster({1000, 500}, 20, 55, Duration(1000), minimumFrames, std::move(factors));
-        adjuster.onResolutionDropped().subscribe(
-            tracker, [this](const ResolutionAdjuster::Dropped& dropped) { drops.push_back(dropped.factor); });
+        adjuster.onResolutionDropped().subscribe(tracker, [this](const ResolutionAdjuster::Dropped& dropped) {
+            drops.push_back(dropped.factor);
+            dropRates.push_back(dropped.averageFps);
+        });
         return adjuster;
     }
 
     std::vector<float> drops;
+    /// The average rate of the window that made each drop.
+    std::vector<std::uint16_t> dropRates;
 };
 
 TEST_F(ResolutionAdjusterTest, SlowWindowsStepDownAndFastOnesStepBackUp) {
@@ -82,6 +87,43 @@ TEST_F(ResolutionAdjusterTest, AWindowWaitsForItsMinimumFramesAndMeasuresExactSl
     adjuster.update(1 / 20.f);
     EXPECT_EQ(adjuster.resolutionFactorIndex(), 1);
     EXPECT_EQ(adjuster.lowestFPS(), 7);
+}
+
+TEST_F(ResolutionAdjusterTest, ThreeSlowFramesInTenStepDownAndAnAverageAtTheHighTargetStepsBackUp) {
+    auto adjuster = make({1, 0.5f, 0.25f}, 10);
+    // 7 quick frames, then 3 of 0.3 s: 1.04 s in all, exactly 0.3 of them slow.
+    for (int i = 0; i < 10; ++i) adjuster.update(i < 7 ? 0.02f : 0.3f);
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 1);
+    EXPECT_EQ(adjuster.lowestFPS(), 3);
+    EXPECT_EQ(adjuster.averageFps(), 10);
+    EXPECT_THAT(dropRates, ElementsAre(10));
+    // 56 frames at exactly 55 a second, the high target.
+    for (int i = 0; i < 56; ++i) adjuster.update(1 / 55.f);
+    EXPECT_EQ(adjuster.averageFps(), 55);
+    EXPECT_EQ(adjuster.resolutionFactorIndex(), 0);
+}
+
+TEST_F(ResolutionAdjusterTest, AStepsSizeRoundsHalvesToEven) {
+    ResolutionAdjuster adjuster({1003, 1001}, 20, 55, Duration(1000), 10, {0.5f});
+    EXPECT_EQ(adjuster.currentResolution(), (ScreenResolution{502, 500}));
+}
+
+TEST_F(ResolutionAdjusterTest, AMatchAtSixtyFramesASecondStepsUpAtFiftyFive) {
+    auto& flags = Application::flags();
+    const int before = flags.targetFrameRate;
+    flags.targetFrameRate = 60;
+    const auto adjuster = ResolutionAdjuster::forMatch({1, 0.5f, 0.25f});
+    flags.targetFrameRate = before;
+    // A window lasts 2 s and 15 frames: 15 frames of 0.15 s are slow.
+    for (int i = 0; i < 15; ++i) adjuster->update(0.15f);
+    EXPECT_EQ(adjuster->resolutionFactorIndex(), 1);
+    for (int i = 0; i < 120; ++i) adjuster->update(1 / 54.f);
+    EXPECT_EQ(adjuster->averageFps(), 54);
+    EXPECT_EQ(adjuster->resolutionFactorIndex(), 1);
+    adjuster->reset();
+    for (int i = 0; i < 120; ++i) adjuster->update(1 / 55.f);
+    EXPECT_EQ(adjuster->averageFps(), 55);
+    EXPECT_EQ(adjuster->resolutionFactorIndex(), 0);
 }
 
 TEST_F(ResolutionAdjusterTest, AStepReachedBeforeIsNotReportedAgain) {
