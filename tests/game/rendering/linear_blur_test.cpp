@@ -45,6 +45,10 @@ TEST(LinearBlurTest, APictureOneWideBlursOnlyDownwards) {
     std::vector<std::uint16_t> column{0, 0, 300, 0, 0};
     NativeR16Job(column, 1, 5, 1, 1).Execute();
     EXPECT_THAT(column, ElementsAre(0, 100, 100, 100, 0));
+    // Sixteen-bit values divide whole, dropping the remainder.
+    std::vector<std::uint16_t> odd{0, 0, 200, 0, 0};
+    NativeR16Job(odd, 1, 5, 1, 1).Execute();
+    EXPECT_THAT(odd, ElementsAre(0, 66, 66, 66, 0));
 }
 
 TEST(LinearBlurTest, ColoursKeepTheirFractionsAndComeBackAsANewArray) {

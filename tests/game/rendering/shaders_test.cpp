@@ -29,6 +29,27 @@ TEST_F(ShadersTest, DisintegrateValueRunsFromMinusTheSizeToOne) {
     EXPECT_FALSE(material->isKeywordEnabled(disintegrateKeyword));
 }
 
+TEST_F(ShadersTest, EachColourGoesToItsOwnPropertyAndAGraphicLerpsOnItsOwnCopy) {
+    auto material = create<Material>();
+    VRKShader::setColorLerp(*material, Color::red);
+    VRKShader::setTint(*material, Color::green);
+    VRKShader::setOverlay(*material, Color::blue);
+    EXPECT_EQ(material->getColor(colorLerp), Color::red);
+    EXPECT_EQ(material->getColor(tint), Color::green);
+    EXPECT_EQ(material->getColor(overlay), Color::blue);
+
+    const auto expose = spawn("VRKShaderExpose: {lerpColor: [1, 1, 0, 0.5]}")->getComponent<VRKShaderExpose>();
+    const Handle<Material> base = material;
+    const auto drawn = expose->modifyMaterial(base);
+    ASSERT_TRUE(drawn);
+    EXPECT_NE(drawn, base);
+    EXPECT_EQ(drawn->getColor(colorLerp), (Color{1, 1, 0, 0.5f}));
+    EXPECT_EQ(base->getColor(colorLerp), Color::red) << "the shared material stays as it was";
+    expose->lerpColor = Color::white;
+    EXPECT_EQ(expose->modifyMaterial(base), drawn) << "one copy for one base";
+    EXPECT_EQ(drawn->getColor(colorLerp), Color::white);
+}
+
 TEST_F(ShadersTest, AFogPublishesItsDistancesGradientsAndOneKeyword) {
     const auto active = fog("{min: 10, max: 110, normal: {0: [0, 0, 1, 0], 1: [0, 0, 1, 1]}, multiply: white}");
     EXPECT_EQ(VRKFog::instance(), active);
