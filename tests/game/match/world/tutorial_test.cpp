@@ -18,7 +18,9 @@
 #include "sim/headless/bot_match.h"
 #include "sim/maps/baked_map.h"
 #include "sim/maps/game_content.h"
+#include "sim/state/frame_exts.h"
 #include "sim/systems/commands.h"
+#include "sim/systems/modes/bombing_run_system.h"
 
 namespace game {
 namespace {
@@ -320,6 +322,64 @@ TEST_F(TutorialTest, HidingThenShowingLeavesTheNewText) {
     effects.displayDialog = some(std::string("Next!"));
     effects.play({}, control->dialogInstance().operator->());
     EXPECT_EQ(dialogText(*control), "Next!");
+}
+
+TEST_F(TutorialTest, AModesExplanationReadsTheMatchForTheTeamItTeaches) {
+    using Effects = TutorialGameModeEffects;
+    const auto match = [](const char* map, GameMode mode) {
+        auto played = std::make_unique<BotMatch>(KestrumDB::content(), BotMatchSettings{map, mode, 3});
+        played->step();
+        return played;
+    };
+    const auto firstOf = [](Frame& f, Team team) {
+        for (const Character& c : f.GetAllCharacters())
+            if (c.team == NullableTeam(team)) return c.entityRef();
+        return EntityRefCharacter::None;
+    };
+
+    // Capture the flag: team B carries off team A's flag.
+    const auto ctf = match("foundry", GameMode::CaptureTheFlag);
+    auto& ctfFrame = const_cast<Frame&>(ctf->frame());
+    FrameExts::flagOwner(ctfFrame, Team::A) = firstOf(ctfFrame, Team::B);
+    Effects::CaptureTheFlagTutorial flags;
+    flags.myTeam = Team::A;
+    EXPECT_EQ(Effects::flagsTaken(ctfFrame, flags), (std::pair{true, false}));
+    flags.myTeam = Team::B;
+    EXPECT_EQ(Effects::flagsTaken(ctfFrame, flags), (std::pair{false, true}));
+
+    // Payload: both teams at the cart, whoever moves it.
+    const auto payload = match("foundry", GameMode::Payload);
+    auto& cart = const_cast<Frame&>(payload->frame()).Global().gameModeState.payload();
+    cart.teamACount = 1;
+    cart.teamBCount = 2;
+    EXPECT_EQ(Effects::payloadState(payload->frame(), Team::A), Effects::PayloadTutorial::State::BothOwn);
+
+    // Harvest: rings held by team A count as the enemy's for team B only.
+    const auto harvest = match("canopy", GameMode::Harvest);
+    auto& harvestFrame = const_cast<Frame&>(harvest->frame());
+    EXPECT_FALSE(Effects::enemyHasRings(harvestFrame, Team::B));
+    harvestFrame.GetCharacter(firstOf(harvestFrame, Team::A))->stats(harvestFrame).counter1 = 3;
+    EXPECT_TRUE(Effects::enemyHasRings(harvestFrame, Team::B));
+    EXPECT_FALSE(Effects::enemyHasRings(harvestFrame, Team::A));
+
+    // Bombing run: whoever carries the ball, for the carrier's team and for the other.
+    const auto bombing = match("foundry", GameMode::BombingRun);
+    const Character* carrier = nullptr;
+    for (int i = 0; i < 3600 && !carrier; ++i) {
+        bombing->step();
+        const auto* settings = FrameExts::isBombingRun(bombing->frame());
+        ASSERT_NE(settings, nullptr);
+        carrier = GameModeBombingRunSystem::ballState(bombing->frame(), *settings).character;
+    }
+    ASSERT_NE(carrier, nullptr) << "a bot picks the ball up within two minutes";
+    Effects::BombingRunTutorial ball;
+    ball.teleportToBall = SceneNode::create("Ball")->transform();
+    ball.myTeam = carrier->team.value();
+    EXPECT_EQ(Effects::bombingRunState(bombing->frame(), ball), Effects::BombingRunTutorial::State::YouHaveTheBall);
+    EXPECT_NEAR(ball.teleportToBall->position().x, carrier->transform2D.position.x.asFloat(), 1e-4);
+    ball.myTeam = TeamExts::enemyTeam(ball.myTeam);
+    EXPECT_EQ(Effects::bombingRunState(bombing->frame(), ball),
+              Effects::BombingRunTutorial::State::SomeoneElseHasTheBall);
 }
 
 } // namespace
