@@ -36,6 +36,10 @@ TEST_F(SceneRenderingTest, AShapeIsFillOnlyWhenNoPointPicksAnEdgeSprite) {
     EXPECT_FALSE(RenderingOptimization::isFillOnly(*withEdge));
     withEdge->spline.clear();
     EXPECT_TRUE(RenderingOptimization::isFillOnly(*withEdge));
+    // Each point picks its own edge.
+    auto secondEdge = shape(2, {1});
+    secondEdge->edgeSprites[1] = Resources::require<Sprite>("art/icons/ranks/frame_none");
+    EXPECT_FALSE(RenderingOptimization::isFillOnly(*secondEdge));
 }
 
 TEST_F(SceneRenderingTest, DepthOffsetsFallFromTheFirstRunsToTheLast) {
@@ -46,8 +50,14 @@ TEST_F(SceneRenderingTest, DepthOffsetsFallFromTheFirstRunsToTheLast) {
     middle->sortingOrder = 1;
     const auto front = shape(0, {});
     front->sortingOrder = 2;
+    auto edged = shape(1, {0});
+    edged->edgeSprites[0] = Resources::require<Sprite>("art/icons/ranks/frame_none");
+    edged->sortingOrder = 2;
     const auto fill = create<Material>(), sprites = create<Material>();
+    fill->setFloat("_Fill", 1);
     RenderingOptimization::optimizeScene(*scene, fill, sprites);
+    EXPECT_EQ(back->material()->getFloat("_Fill"), 1) << "drawn with a copy of the fill material";
+    EXPECT_EQ(edged->sharedMaterial, sprites) << "a shape with edges draws as the sprites do";
     // A fill-only shape draws with its own copy of the fill material, which carries its queue.
     EXPECT_NE(back->sharedMaterial, sprites);
     EXPECT_EQ(middle->sharedMaterial, sprites);
@@ -102,6 +112,26 @@ children:
     EXPECT_TRUE(optimizer->texture());
 }
 
+TEST_F(SceneRenderingTest, HalfResolutionTexturesHalveTheBackground) {
+    const auto root = spawn(R"(
+RenderBackgroundToTexture: {camera: Camera, renderer: Quad}
+children:
+  Camera: {Camera: {orthographic: true, clearFlags: SolidColor}}
+  Quad: {SpriteRenderer: {}}
+)");
+    const auto optimizer = root->getComponent<RenderBackgroundToTexture>();
+    auto& quality = Screen::quality();
+    const int before = quality.masterTextureLimit;
+    quality.masterTextureLimit = 1;
+    MapSize size;
+    size.extents = {FP(20), FP(10)};
+    optimizer->run(some(size));
+    quality.masterTextureLimit = before;
+    ASSERT_TRUE(optimizer->texture());
+    EXPECT_EQ(optimizer->texture()->width(), 2048);
+    EXPECT_EQ(optimizer->texture()->height(), 1024);
+}
+
 TEST_F(SceneRenderingTest, TheSecondCoordinateSpansTheGraphicsBounds) {
     std::vector<Vertex> vertices(3);
     vertices[0].position = {2, 0, 0};
@@ -121,6 +151,12 @@ TEST_F(SceneRenderingTest, ALowDpiOffAndroidGivesNoPhysicalSize) {
     EXPECT_TRUE(utils::ScreenUtils::getDPI().isNone());
     Screen::setDisplay({1920, 1080}, 254);
     EXPECT_EQ(utils::ScreenUtils::getDPI(), some(254.f));
+    // At 254 dpi ten pixels of the screen make a millimetre.
+    const auto& size = utils::ScreenUtils::physicalScreenSizeMM();
+    ASSERT_TRUE(size);
+    ASSERT_NE(Screen::width(), Screen::height());
+    EXPECT_NEAR(size.get().value().x, Screen::width() / 10.f, 1e-3);
+    EXPECT_NEAR(size.get().value().y, Screen::height() / 10.f, 1e-3);
 }
 
 TEST_F(SceneRenderingTest, ABlurredImageShowsAShrunkSoftenedCopy) {
