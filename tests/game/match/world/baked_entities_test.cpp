@@ -1,5 +1,7 @@
 #include "game/match/world/baked_entities.h"
 
+#include "game/match/session/detrix_runner.h"
+#include "game/match/session/session_fixture.h"
 #include "game/support/game_test.h"
 #include "platform/engine/content/resources.h"
 #include "sim/headless/bot_match.h"
@@ -226,6 +228,40 @@ TEST_F(BakedEntitiesTest, TriggersAndCollidersPlayWhenTheSimulationSwitchesThem)
     enabled.Set(3);
     StaticColliderEffects::updateAll(frame);
     EXPECT_TRUE(on->activeSelf());
+}
+
+/// A local match, whose last two predicted frames are two, so a view sees what changed between them.
+class PredictedBodyTest : public SessionTest {};
+
+TEST_F(PredictedBodyTest, ACrateShakesAtAHitAndCracksBelowHalfItsHealth) {
+    DetrixSession session(localMatch(), nullptr);
+    ASSERT_TRUE(stepUntil([&] { return verified() && verified()->Number() > 30; }));
+    const DetrixGame& game = DetrixRunner::Default()->Game();
+    ASSERT_NE(game.Frames().PredictedPrevious, game.Frames().Current);
+    auto& current = const_cast<Frame&>(*game.Frames().Current);
+    detrix::AnchorableBody* body = nullptr;
+    for (auto& candidate : current.GetAllAnchorableBodies()) {
+        const auto* before = game.Frames().PredictedPrevious->GetAnchorableBody(candidate.entityRef());
+        const std::int32_t maxHP = candidate.staticData(current).maxHP;
+        if (!body && before && maxHP > 1 && before->health.hp == maxHP) body = &candidate;
+    }
+    ASSERT_NE(body, nullptr);
+    const std::int32_t maxHP = body->staticData(current).maxHP;
+    const auto crate = instantiate(Resources::load<SceneNode>("templates/world/body_crate"))
+                           ->getComponent<components::AnchorableBody>();
+    step();
+    crate->onSpawn(body->entityRef());
+    const auto cracks = crate->node().find("Cracks");
+    const auto& shaker = crate->damageable.get().shakeOnDamage;
+    ASSERT_TRUE(cracks && shaker);
+
+    body->health.hp = maxHP - 1;
+    crate->update(game);
+    EXPECT_TRUE(shaker->isShaking()) << "one point of damage shakes it";
+    EXPECT_FALSE(cracks->activeSelf());
+    body->health.hp = maxHP * 4 / 10;
+    crate->update(game);
+    EXPECT_TRUE(cracks->activeSelf()) << "below half it cracks";
 }
 
 } // namespace

@@ -45,6 +45,8 @@ protected:
             .playersInTeam = PlayersInTeam::_4,
             .pooledParticles = &particles,
             .charactersData = &config->charactersData,
+            .mobs = {.areaEffect = [this](const AOEData&, Vector2 at, int,
+                                          FP radius) { blasts.emplace_back(at, radius); }},
             .spawnIndicator = [this](std::int32_t count, Vector2, IndicatorType) { numbers.push_back(count); },
             .tracker = &tracker});
         views->wireEvents(const_cast<DetrixGame&>(match->game()), {.localTeam = [] { return some(Team::A); }});
@@ -87,6 +89,8 @@ protected:
     Handle<GameMapData> map;
     std::unique_ptr<BotMatch> match;
     std::unique_ptr<WorldViews> views;
+    /// Where the area effects of destroyed bodies went off, and how far they reach.
+    std::vector<std::pair<Vector2, FP>> blasts;
     /// The floating numbers of the outposts.
     std::vector<std::int32_t> numbers;
 };
@@ -244,6 +248,19 @@ TEST_F(WorldViewsTest, ACrateMadeAgainJumpsToItsPlaceAndABrokenOneStaysUntilItsD
     EXPECT_TRUE(crate) << "it stays while its debris flies";
     for (int i = 0; i < 90 && crate; ++i) step(1, 1 / 30.f);
     EXPECT_FALSE(crate) << "and goes once the debris has settled";
+}
+
+TEST_F(WorldViewsTest, ABarrelThatBreaksSetsOffItsBlastWhereItStands) {
+    start(GameMode::Deathmatch, "test_range");
+    play(2);
+    const auto [barrel, ref] =
+        bodyView([](const auto& view) { return view.damageable.isSome() && view.damageable.get().aoeOnDestroy; });
+    ASSERT_TRUE(barrel);
+    const Vector2 at = barrel->transform().position().xy();
+    views->onDestroyAnchorableBody({.destroyedEntity = ref, .aoeRadius = FP(3)});
+    ASSERT_EQ(blasts.size(), 1u);
+    EXPECT_EQ(blasts[0].first, at);
+    EXPECT_EQ(blasts[0].second, FP(3));
 }
 
 TEST_F(WorldViewsTest, ADoorOpensItsPanelWithOneSoundAndAPlatformIsHeardAsItMoves) {
