@@ -203,7 +203,9 @@ TEST(Lobby, AnOutsiderAskingForARoomWithoutATicketAgainAndAgainGivesItsPlaceToAN
 /// A relay on two addresses keeps slots free at each of them: connections without a hello that fill the slots of one
 /// let go of that address's oldest, never of a client of the other, where nearly every slot is free, however long it
 /// waited: neither of one that never said hello, nor of one that waits in the lobby. Those of the crowd that have asked
-/// for the regions have spoken, which sends the relay to its lobby first for a place to free.
+/// for the regions have spoken, which sends the relay to its lobby first for a place to free. Each turn takes 1 ms on
+/// the relay's clock, so that it keeps 8 slots free however long the machine holds the test's loop: a turn of 20 ms
+/// kept 16, and let the crowd go before it had settled.
 TEST(Lobby, ConnectionsFillingTheSlotsOfOneAddressLetNoClientOfAnotherGo) {
     const struct {
         bool clientSaysHello, crowdAsksForRegions;
@@ -211,11 +213,13 @@ TEST(Lobby, ConnectionsFillingTheSlotsOfOneAddressLetNoClientOfAnotherGo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(format("the client {0}, the crowd {1}", c.clientSaysHello ? "in the lobby" : "silent",
                             c.crowdAsksForRegions ? "asking for the regions" : "silent"));
+        std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
         RelayServer server({.bind = {"127.0.0.2", 0},
                             .alsoHosts = {"127.0.0.1"},
                             .maxClients = 1,
                             .connectionsPerAddress = {},
-                            .logEvents = false});
+                            .logEvents = false,
+                            .clock = [&] { return now; }});
         std::vector<Raw> crowd;
         Raw client{wire::Host::connect({"127.0.0.1", server.port()}, 10'000)};
         const auto runUntil = [&](const std::function<bool()>& done) {
@@ -227,6 +231,7 @@ TEST(Lobby, ConnectionsFillingTheSlotsOfOneAddressLetNoClientOfAnotherGo) {
                     if (c.crowdAsksForRegions && one.connected && !connected)
                         one.send(wire::encode(wire::GetRegions{}));
                 }
+                now += std::chrono::milliseconds(1);
                 server.poll();
             }
             return done();
