@@ -82,9 +82,12 @@ TEST_F(EconomyTest, AHardCurrencyPurchaseGrantsItsGoodsOnlyWhenTheRewardScreenEn
     EXPECT_TRUE(popupShows("Not enough gems"));
     EXPECT_THAT(host->unlockPopups, IsEmpty());
 
+    EXPECT_TRUE(push(makeEvent<PurchaseForHardCurrencyClick>(goldFor(100, 1000), Handle<Sprite>())));
+    EXPECT_EQ(host->unlockPopups.size(), 1u) << "the whole balance is enough";
+
     EXPECT_TRUE(push(makeEvent<PurchaseForHardCurrencyClick>(goldFor(60, 1000), Handle<Sprite>())));
-    ASSERT_EQ(host->unlockPopups.size(), 1u);
-    const auto& config = host->unlockPopups[0];
+    ASSERT_EQ(host->unlockPopups.size(), 2u);
+    const auto& config = host->unlockPopups[1];
     ASSERT_TRUE(config.buyHard().isSome());
     EXPECT_EQ(config.buyHard().get()._1, UnlockCostHard{60});
     EXPECT_TRUE(config.autoClose());
@@ -185,6 +188,17 @@ TEST_F(EconomyTest, ArmoryTilesAskForALevelOfferAnUnlockOrOpenTheSkillTree) {
     ASSERT_EQ(host->unlockPopups.size(), 1u);
     ASSERT_TRUE(host->unlockPopups[0].buySoft().isSome());
     EXPECT_EQ(host->unlockPopups[0].buySoft().get()._1, weapon->unlockCost);
+
+    // A weapon bought from its tile is worn at once.
+    const auto other = s->gameConfig()->weapons.startingWeapons.at(1);
+    ASSERT_FALSE(s->gameState()->upgradableState(other->guid).unlocked);
+    EXPECT_TRUE(push(makeEvent<ArmoryItemClicked>(other, LockedState{Either<bool, Level>::Left(true)})));
+    ASSERT_EQ(host->unlockPopups.size(), 2u);
+    host->unlockPopups[1].buySoft().get()._2();
+    EXPECT_TRUE(s->gameState()->upgradableState(other->guid).unlocked);
+    const auto worn = s->gameState()->getStartingWeapon(user().characterGuid);
+    ASSERT_TRUE(worn.isRight());
+    EXPECT_EQ(worn.unsafeGetRight(), other);
 }
 
 TEST_F(EconomyTest, ATechnologyIsUnlockedActivatedAndCountedByItsFloor) {
@@ -227,6 +241,27 @@ TEST_F(EconomyTest, ExpandingTheStorageAsksFirstAndChangesNothingWhenTheServerRe
     EXPECT_EQ(host->current(), "Error");
 }
 
+TEST_F(EconomyTest, AnExpandedStorageCostsItsGemsOnceTheServerAgrees) {
+    {
+        server::Database database(server->databaseFile());
+        const std::lock_guard lock(database.mutex());
+        server::Accounts accounts(database);
+        server::Transaction transaction(database);
+        server::PlayerState stored = accounts.load(s->userId().asString());
+        stored.hardCurrency = 1000;
+        accounts.save(s->userId().asString(), stored);
+        transaction.commit();
+    }
+    setBalances(1000);
+    const auto level = user().expandedStorageLevel;
+    EXPECT_TRUE(push(makeEvent<ExpandStorage>(UnlockCostHard{50}, 25u)));
+    confirm();
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    ASSERT_THAT(host->errorMessages, IsEmpty());
+    EXPECT_EQ(user().expandedStorageLevel, level.next());
+    EXPECT_EQ(user().hardCurrency, 950);
+}
+
 TEST_F(EconomyTest, MissionsAskedForBeforeTheServersTimeStayWithoutAnErrorAndAreReplacedOnceItHasCome) {
     const UnixTime due = user().dailyQuestRefresh;
     const auto refresh = [&] {
@@ -248,6 +283,17 @@ TEST_F(EconomyTest, MissionsAskedForBeforeTheServersTimeStayWithoutAnErrorAndAre
     refresh();
     EXPECT_THAT(host->errorMessages, IsEmpty());
     EXPECT_EQ(user().dailyQuestRefresh, due + 24 * 60 * 60) << "the reply's refresh time";
+    auto again = makeSession();
+    EXPECT_EQ(toText(loggedIn(*again)->gameState()->user()->dailyQuests), toText(user().dailyQuests))
+        << "the missions the server drew, as the next login reads them";
+}
+
+TEST_F(EconomyTest, ShopOffersRefreshedByTheServerRestartTheMenus) {
+    server->setNow(user().nextOffersRefresh.secondsSinceEpoch);
+    EXPECT_TRUE(push(toEvent(SimpleButton::Type::RefreshShopOffers)));
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    ASSERT_THAT(host->errorMessages, IsEmpty());
+    EXPECT_THAT(host->calls, ElementsAre("restart"));
 }
 
 TEST_F(EconomyTest, AnInboxClaimDeletesTheMessagesAndSpinsOnlyWithEnoughKeys) {
@@ -265,17 +311,54 @@ TEST_F(EconomyTest, AnInboxClaimDeletesTheMessagesAndSpinsOnlyWithEnoughKeys) {
     EXPECT_THAT(host->calls, ElementsAre("closed inbox"));
     EXPECT_TRUE(s->gameState()->inboxMessages().list().empty());
     EXPECT_FALSE(host->spinWheelScreenCreated()) << "too few keys for a spin";
+
+    const InboxMessage enough = reward(keysToSpin, "b");
+    s->editState([&](GameState& state) { state.inboxMessages().add(enough); });
+    EXPECT_TRUE(push(makeEvent<ClaimInboxMessages>(std::vector<InboxMessage>{enough})));
+    EXPECT_TRUE(s->gameState()->inboxMessages().list().empty());
+    EXPECT_TRUE(host->spinWheelScreenCreated()) << "a spin's keys exactly";
 }
 
 TEST_F(EconomyTest, LevelRewardsOfCurrencyWaitForTheScreenAndAreMarkedClaimed) {
-    setBalances(0);
-    const LevelReward reward{Level(1), 3, LevelRewardType{LevelRewardType::SoftCurrency{250}}};
-    EXPECT_TRUE(push(makeEvent<CollectLevelReward>(reward)));
-    EXPECT_EQ(user().softCurrency, 0);
-    EXPECT_FALSE(user().claimedRewards.contains(3));
-    host->rewardScreens.back()->finish();
-    EXPECT_EQ(user().softCurrency, 250);
-    EXPECT_TRUE(user().claimedRewards.contains(3));
+    using T = LevelRewardType;
+    struct Case {
+        std::string name;
+        T reward;
+        std::int32_t UserState::*balance;
+    };
+    const std::vector<Case> cases = {{"gold", T{T::SoftCurrency{250}}, &UserState::softCurrency},
+                                     {"gems", T{T::HardCurrency{250}}, &UserState::hardCurrency},
+                                     {"t-shirts", T{T::SkinTokens{250}}, &UserState::skinTokens},
+                                     {"vials", T{T::ResearchTokens{250}}, &UserState::researchTokens},
+                                     {"doublers", T{T::Doublers{250}}, &UserState::doublers}};
+    std::int16_t id = 3;
+    for (const auto& c : cases) {
+        setBalances(0);
+        s->editState([](GameState& state) { state.user()->doublers = 0; });
+        EXPECT_TRUE(push(makeEvent<CollectLevelReward>(LevelReward{Level(1), id, c.reward})));
+        EXPECT_EQ(user().*c.balance, 0) << c.name;
+        EXPECT_FALSE(user().claimedRewards.contains(id)) << c.name;
+        host->rewardScreens.back()->finish();
+        EXPECT_EQ(user().*c.balance, 250) << c.name;
+        EXPECT_TRUE(user().claimedRewards.contains(id)) << c.name;
+        ++id;
+    }
+}
+
+TEST_F(EconomyTest, ALockedCharacterAsLevelRewardIsUnlockedClaimedAndOfferedToWear) {
+    Option<Handle<CharacterDataAsset>> locked;
+    for (const auto& c : s->gameConfig()->charactersData.characters)
+        if (!s->gameState()->upgradableState(c->guid).unlocked) locked = some(c);
+    ASSERT_TRUE(locked.isSome());
+    EXPECT_TRUE(push(makeEvent<CollectLevelReward>(
+        LevelReward{Level(2), 5, LevelRewardType{LevelRewardType::Character{locked.get()->guid}}})));
+    EXPECT_TRUE(s->gameState()->upgradableState(locked.get()->guid).unlocked);
+    EXPECT_TRUE(user().claimedRewards.contains(5));
+    EXPECT_TRUE(host->rewardScreens.empty()) << "nothing to count";
+    ASSERT_EQ(host->unlockPopups.size(), 1u);
+    ASSERT_TRUE(host->unlockPopups[0].equip().isSome());
+    host->unlockPopups[0].equip().get()();
+    EXPECT_EQ(user().characterGuid, locked.get()->guid);
 }
 
 TEST_F(EconomyTest, AnOwnedCharacterAsLevelRewardPaysItsPriceInGold) {
@@ -426,6 +509,52 @@ TEST_F(AdSpinTest, AnAdSpinCostsAnAdSpinAndNoKeysAndIsCreditedTwiceWhenDoubled) 
     EXPECT_EQ(balances(), plus(before, args.result, 2));
 }
 
+TEST_F(EconomyTest, AGoldOfferIsPaidShownAndReplacedWhenItsScreenEndsAndAFreeOneAsksNothing) {
+    // The first two slots offer gold, for gems and for nothing, on the server and in the shop as the login showed it.
+    {
+        server::Database database(server->databaseFile());
+        const std::lock_guard lock(database.mutex());
+        server::Accounts accounts(database);
+        server::Transaction transaction(database);
+        server::PlayerState stored = accounts.load(s->userId().asString());
+        ASSERT_GE(stored.shopOffers.size(), 2u);
+        stored.shopOffers[0] =
+            JsonObject{{"type", "soft-currency"}, {"currency", 500u}, {"cost", 20u}, {"discount", 0u}};
+        stored.shopOffers[1] = JsonObject{{"type", "soft-currency"}, {"currency", 70u}, {"cost", 0u}, {"discount", 0u}};
+        stored.hardCurrency = 1000;
+        accounts.save(s->userId().asString(), stored);
+        transaction.commit();
+    }
+    const ConcreteShopOffer paid{SoftCurrencyOffer{500, UnlockCostHard{20}, Discount{0}}};
+    const ConcreteShopOffer free{SoftCurrencyOffer{70, UnlockCostHard{0}, Discount{0}}};
+    s->shopOffersRx.setValue(s->shopOffersRx.value().replaceOffer(0, some(paid)).replaceOffer(1, some(free)));
+    setBalances(1000);
+
+    EXPECT_TRUE(push(makeEvent<ShopOfferClick>(paid, 0u)));
+    ASSERT_EQ(host->unlockPopups.size(), 1u);
+    ASSERT_TRUE(host->unlockPopups[0].buyHard().isSome());
+    EXPECT_EQ(host->unlockPopups[0].buyHard().get()._1, UnlockCostHard{20});
+    host->unlockPopups[0].buyHard().get()._2();
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    ASSERT_THAT(host->errorMessages, IsEmpty());
+    ASSERT_EQ(host->rewardScreens.size(), 1u);
+    EXPECT_EQ(host->chestRewardArgs.back()[0].rewards, Rewards{.softCurrency = 500});
+    EXPECT_EQ(user().softCurrency, 1000) << "the gold waits for the screen";
+    EXPECT_EQ(s->shopOffersRx.value().offers[0], some(paid));
+    host->rewardScreens.back()->finish();
+    EXPECT_EQ(user().softCurrency, 1500);
+    EXPECT_EQ(user().hardCurrency, 980);
+    EXPECT_NE(s->shopOffersRx.value().offers[0], some(paid)) << "the slot holds the server's next offer";
+
+    EXPECT_TRUE(push(makeEvent<ShopOfferClick>(free, 1u)));
+    EXPECT_EQ(host->unlockPopups.size(), 1u) << "nothing to pay, nothing to ask";
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    ASSERT_EQ(host->rewardScreens.size(), 2u) << ::testing::PrintToString(host->errorMessages);
+    host->rewardScreens.back()->finish();
+    EXPECT_EQ(user().softCurrency, 1570);
+    EXPECT_EQ(user().hardCurrency, 980);
+}
+
 TEST_F(EconomyTest, APromoCodeOfACharacterThatTheShopOffersLeavesTheShopWithAllItsOffers) {
     // The first slot offers the character that the code gives, on the server and in the shop as the login showed it.
     const std::string pip = server::assetGuid("characters/pip");
@@ -454,6 +583,13 @@ TEST_F(EconomyTest, APromoCodeOfACharacterThatTheShopOffersLeavesTheShopWithAllI
     // The row the server stored, which the next login shows.
     auto again = makeSession();
     EXPECT_EQ(loggedIn(*again)->shopOffersRx.value().ToString(), shown.ToString());
+
+    // Its equip button wears the character back on the main screen.
+    host->sc->goToNextScreen(host->screen(MenuScreen::Settings));
+    ASSERT_TRUE(host->unlockPopups[0].equip().isSome());
+    host->unlockPopups[0].equip().get()();
+    EXPECT_THAT(host->history(), ElementsAre("Main"));
+    EXPECT_EQ(user().characterGuid, UpgradableGuid::fromString(pip));
 }
 
 } // namespace

@@ -292,6 +292,33 @@ TEST_F(PopupsTest, ANicknameChangeWithoutTheGemsLeadsToTheShop) {
 }
 
 // The one popup, with its one title, is asked after a match and from the menu, where no match may have been played.
+TEST_F(PopupsTest, ANicknameChangeCostsItsGemsOnceTheServerAgrees) {
+    // A new account holds 25 gems on the server; the code brings it to 75, and the first name is free.
+    EXPECT_TRUE(push(makeEvent<ScreenEvents::ClaimPromoCode>(PromoCode("WELCOME"))));
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    ASSERT_EQ(host->rewardScreens.size(), 1u) << ::testing::PrintToString(host->errorMessages);
+    host->rewardScreens.back()->finish();
+    EXPECT_TRUE(push(makeEvent<SetNicknameClicked>("Quill")));
+    confirm();
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    const std::uint32_t cost = s->serverGameConfig().changeNicknameCost.hardCurrency;
+    ASSERT_EQ(s->gameState()->user()->hardCurrency, 75);
+    ASSERT_LE(cost, 75u);
+
+    EXPECT_TRUE(push(makeEvent<ChangeNickname>("Rue")));
+    ASSERT_EQ(host->unlockPopups.size(), 1u);
+    const auto& config = host->unlockPopups[0];
+    EXPECT_EQ(config.data().bValue().get()._2, "Change nickname from \"Quill\" to \"Rue\"?");
+    ASSERT_TRUE(config.buyHard().isSome());
+    EXPECT_EQ(config.buyHard().get()._1, UnlockCostHard{cost});
+    config.buyHard().get()._2();
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    ASSERT_THAT(host->errorMessages, IsEmpty());
+    EXPECT_EQ(s->gameState()->user()->nickname, some(std::string("Rue")));
+    EXPECT_EQ(s->gameState()->user()->hardCurrency, 75 - static_cast<std::int32_t>(cost));
+    EXPECT_TRUE(popupShows("Nickname changed"));
+}
+
 TEST_F(PopupsTest, TheFeedbackQuestionHoldsWithNoMatchPlayed) {
     const auto& title = s->serverGameConfig().feedback.title;
     EXPECT_FALSE(title.empty());
@@ -302,6 +329,11 @@ TEST_F(PopupsTest, PromoCodesAndFeedbackAnswerWithAMessage) {
     EXPECT_TRUE(push(makeEvent<ScreenEvents::ClaimPromoCode>(PromoCode("NOSUCHCODE"))));
     stepUntil([&] { return !host->waiting.activated().value(); });
     EXPECT_TRUE(popupShows("Unknown code")) << ::testing::PrintToString(host->errorMessages);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(push(makeEvent<ScreenEvents::ClaimPromoCode>(PromoCode("WELCOME"))));
+        stepUntil([&] { return !host->waiting.activated().value(); });
+    }
+    EXPECT_TRUE(popupShows("Promo code already claimed")) << ::testing::PrintToString(host->errorMessages);
 
     const auto& feedback = s->serverGameConfig().feedback;
     host->setActivePopup(std::make_shared<NotedPopup>("feedback", host->calls));
@@ -333,6 +365,15 @@ TEST_F(PopupsTest, ASignInThatFailsOrIsNotOfferedSaysSo) {
     EXPECT_TRUE(push(toEvent(SimpleButton::Type::GoogleSignIn)));
     EXPECT_TRUE(popupShows("Failed to sign in"));
     EXPECT_FALSE(host->waiting.activated().value()) << "nothing was asked of the server";
+
+    host->closePopup();
+    host->signIn = some(Future<GoogleSignInAPI::Outcome>::successful(GoogleSignInAPI::Outcome::Right(
+        GoogleInitializerData{LoginRequest::GoogleIdToken{"token"}, some(std::string("Quill"))})));
+    EXPECT_FALSE(s->googleAccountSignedIn.value());
+    EXPECT_TRUE(push(toEvent(SimpleButton::Type::GoogleSignIn)));
+    stepUntil([&] { return !host->waiting.activated().value(); });
+    ASSERT_THAT(host->errorMessages, IsEmpty());
+    EXPECT_TRUE(s->googleAccountSignedIn.value()) << "the account is this player's now";
 }
 
 } // namespace

@@ -247,6 +247,18 @@ TEST_F(TutorialPartyTest, AModeUnlockedByThePartysLeaderJoinsThePartysModesAndAM
     EXPECT_EQ(link->sentOf<OutMsg::SetGameModes>().size(), 1u) << "nothing more";
 }
 
+TEST_F(TutorialsTest, LetsGoOnTheTournamentTutorialLeavesTheCampaignAndStartsTheStartingModesTutorial) {
+    EXPECT_TRUE(push(LoadStartingTournamentGameModeTutorial::instance));
+    EXPECT_TRUE(popupShows("To unlock Tournament you need to play a short tutorial first"));
+    EXPECT_EQ(popup()->okButtonText->text(), "Lets go!");
+    confirm();
+    EXPECT_THAT(host->calls,
+                ::testing::IsSupersetOf({"show gameModes", "closed gameModes", "deselectCampaignAndPlayground"}));
+    EXPECT_EQ(host->activePopupName(), "");
+    untilStarted();
+    EXPECT_EQ(host->started.get().local->map()->guid, s->serverGameConfig().gameProgress.startingGameModeTutorial.map);
+}
+
 TEST_F(TutorialsTest, AMissingMapEndsOnTheErrorScreen) {
     handling->playTutorial(LoadPlayground(MapGuid::fromString("0badc0de-0000-4000-8000-000000000001")));
     ASSERT_EQ(host->errorMessages.size(), 1u);

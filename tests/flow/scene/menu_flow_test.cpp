@@ -191,6 +191,35 @@ TEST_F(ScreenSetTest, AMatchsPendingRewardsOpenTheRewardScreenHiddenUntilShown) 
     EXPECT_THAT(takeErrors(), ::testing::IsEmpty());
 }
 
+TEST_F(ScreenSetTest, AMatchsRewardScreenCountsOnFromTheExperienceTheCharacterAndItsWeaponsHave) {
+    auto& controller = loadMainSceneAtTheMainScreen();
+    const auto session = controller.session;
+    const UpgradableGuid character = session->gameState()->user()->characterGuid;
+    const auto weapon = session->gameConfig()->weapons.startingWeapons.at(0);
+    session->editState([&](online::GameState& state) {
+        state.updateUpgradableState(state.upgradableState(character).addXP(XP{40}));
+        state.updateUpgradableState(state.upgradableState(weapon->guid).addXP(XP{30}));
+    });
+    MatchResults::PlayerStats stats;
+    stats.character = CharacterDataLink{character.asString()};
+    stats.weaponXPs.map.add(RangedWeaponDataLink{weapon->guid.asString()}, 7);
+    MatchRewardScreenArgs args;
+    args.myStats = std::make_shared<const MatchResults::PlayerStats>(stats);
+    args.charXPtoGive = 5;
+    args.totalKeysGiven = ChestKeys{2};
+    const auto screen = controller.screens->matchRewards(args);
+    EXPECT_EQ(screen->screenType(), GameScreenType::MatchRewards);
+    const auto& data = screen->data().either.unsafeGetLeft();
+    EXPECT_EQ(data.charStats.initialCharacterXP, session->gameState()->upgradableState(character).xp.value);
+    EXPECT_GE(data.charStats.initialCharacterXP, 40u);
+    EXPECT_EQ(data.charStats.characterXPtoGive, 5u);
+    ASSERT_EQ(data.charStats.weaponsWithXps.size(), 1u);
+    EXPECT_EQ(data.charStats.weaponsWithXps[0].xpNow, session->gameState()->upgradableState(weapon->guid).xp.value);
+    EXPECT_GE(data.charStats.weaponsWithXps[0].xpNow, 30u);
+    EXPECT_EQ(data.charStats.weaponsWithXps[0].xpToGive, 7u);
+    EXPECT_EQ(data.totalKeysGiven, ChestKeys{2});
+}
+
 TEST_F(ScreenSetTest, ChestRewardsStartEachScreenFromWhatTheOnesBeforeGave) {
     auto& controller = loadMainSceneAtTheMainScreen();
     controller.session->editState([](online::GameState& state) {
