@@ -72,6 +72,8 @@ TEST_F(GameData, MapsAreWrappedAndPlayableOnceTheyHaveAScene) {
     EXPECT_EQ(map->extrasAsset()->mapName, map->baked().title);
     EXPECT_EQ(map->guid, MapGuid(map->link()));
 
+    EXPECT_THAT(MapAssetUtils::getPlayableMaps(GameMode::Deathmatch), testing::Not(testing::Contains(map)))
+        << "not while its scene is missing from the build";
     SceneManager::define(map->Settings().scene, [](Scene&) {});
     EXPECT_THAT(MapAssetUtils::getPlayableMaps(GameMode::Deathmatch), testing::Contains(map));
     const auto foundry = Resources::require<MapAsset>("maps/foundry");
