@@ -2,6 +2,7 @@
 
 #include "platform/engine/render/assets/texture.h"
 #include "platform/engine/render/components/inert_settings.h"
+#include "platform/engine/render/components/sprite_renderer.h"
 #include "platform/engine/ui/graphics/canvas_group.h"
 #include "platform/engine/ui/graphics/image.h"
 #include "platform/engine/ui/layout/rect_transform.h"
@@ -167,6 +168,28 @@ TEST_F(Described, ActionsByNumberAndTheReadingsBeforeAnyManager) {
     EXPECT_EQ(fresh->currentIteration(), 0u);
 }
 
+TEST_F(Described, OnlyARewindWithEffectsTakesBackWhatARelativeTweenMoved) {
+    const std::pair<FunTweenManager::Action, bool> rewinds[] = {
+        {FunTweenManager::Action::Rewind, false},
+        {FunTweenManager::Action::RewindWithEffectsForRelative, true},
+    };
+    for (const auto& [action, undone] : rewinds) {
+        const auto node = spawn(R"(
+position: [0, 5, 0]
+Transform_LocalPosition: {_mode: Relative, _end: [0, 2, 0], _targets: [.]}
+FunTweenManager: {_autoplay: Disabled, _timeline: {_elements: [{_element: ".:Transform_LocalPosition"}]}}
+)");
+        const auto fun = node->getComponent<FunTweenManager>();
+        fun->playForwards();
+        step(2, 0.25f);
+        const float moved = y(node);
+        ASSERT_GT(moved, 5);
+        fun->run(action);
+        EXPECT_FLOAT_EQ(y(node), undone ? 5 : moved) << static_cast<int>(action);
+        EXPECT_EQ(fun->timePassed(), 0);
+    }
+}
+
 TEST_F(Described, StartAndEndCallbacksAndCallbacksThatListenOneWay) {
     const auto node = spawn(std::string(rising) + R"(  _onStart: [".:Callback_KestrumEvent#1"]
   _onEnd: [".:Callback_KestrumEvent#2"]
@@ -185,6 +208,10 @@ children: {Started: , Ended: , Crossed: , Lamp: {active: false}}
     EXPECT_FALSE(active("Ended"));
     const auto callbacks = node->getComponents<Callback_KestrumEvent>();
     EXPECT_EQ(callbacks[2]->ToString(), "Kestrum Event @ Forward");
+    const auto built = callbacks[2]->callback();
+    EXPECT_EQ(callbacks[2]->callback(), built) << "built once";
+    callbacks[2]->invalidate();
+    EXPECT_NE(callbacks[2]->callback(), built) << "and anew once invalidated";
 
     const auto timeline = node->getComponent<FunTweenTimeline>()->timeline().timeline();
     timeline->setTimePassed(1);
@@ -302,6 +329,20 @@ TEST_F(Described, TweenersFromCreationOffsetTheValueEachTargetHolds) {
     light->intensity = 2;
     EXPECT_EQ(fromCreation<Light_Intensity>(light, 0.f, 1.f, [](auto& l) { return l->intensity; }),
               std::pair(2.f, 3.f));
+
+    const auto sprite = SceneNode::create()->addComponent<SpriteRenderer>();
+    sprite->material()->setColor({0.25f, 0.5f, 0.5f, 1});
+    const auto tint = [](auto& r) { return r->material()->color(); };
+    EXPECT_EQ(fromCreation<Renderer_Tint>(Handle<Renderer>(sprite), Color{0, 0, 0, 0}, Color{0.5f, 0, 0, 0}, tint),
+              std::pair(Color{0.25f, 0.5f, 0.5f, 1}, Color{0.75f, 0.5f, 0.5f, 1}));
+
+    const RenderSettings kept = renderSettings;
+    renderSettings.fogColor = {0.5f, 0.25f, 0, 1};
+    const Owned<GlobalTweenTargets> scene = create<GlobalTweenTargets>();
+    EXPECT_EQ(fromCreation<Global_FogColor>(Handle<GlobalTweenTargets>(scene), Color{0, 0, 0, 0}, Color{0, 0.5f, 0, 0},
+                                            [](auto&) { return renderSettings.fogColor; }),
+              std::pair(Color{0.5f, 0.25f, 0, 1}, Color{0.5f, 0.75f, 0, 1}));
+    renderSettings = kept;
 
     const auto rect = Handle<RectTransform>(RectTransform::ensureOn(*SceneNode::create()));
     rect->setAnchoredPosition({3, 4});
@@ -437,11 +478,62 @@ CanvasGroup_Alpha#3: {_ease: {_simple: Linear, _complex: ".:Ease_AnimationCurve"
     simpleNamingCurve.invalidate();
     EXPECT_FLOAT_EQ(curve->ease()(0.5f), 2);
     EXPECT_FLOAT_EQ(simpleNamingCurve.ease()(0.5f), 0.5f) << "the simple ease is still the one used";
+    // The editor's change of the component field clears it from a simple ease only.
+    complex.complexChanged();
+    EXPECT_TRUE(complex._complex);
+    simpleNamingCurve.complexChanged();
+    EXPECT_FALSE(simpleNamingCurve._complex);
 
     destroy(node->getComponent<Ease_AnimationCurve>());
     step();
     EXPECT_EQ(complex.ToString(), "not set");
     EXPECT_THROW(SimpleSerializedEase_::toEase(static_cast<SimpleSerializedEase>(7)), Exception);
+}
+
+TEST_F(Described, EachEaseNameAndNumberStandsForTheCurveOfThatName) {
+    struct Named {
+        int number;
+        const char* name;
+        float (*curve)(float);
+    };
+    const Named names[] = {
+        {0, "Linear", Eases::linear},
+        {10, "QuadIn", Eases::quadIn},
+        {11, "QuadOut", Eases::quadOut},
+        {12, "QuadInOut", Eases::quadInOut},
+        {20, "CubicIn", Eases::cubicIn},
+        {21, "CubicOut", Eases::cubicOut},
+        {22, "CubicInOut", Eases::cubicInOut},
+        {30, "QuartIn", Eases::quartIn},
+        {31, "QuartOut", Eases::quartOut},
+        {32, "QuartInOut", Eases::quartInOut},
+        {40, "QuintIn", Eases::quintIn},
+        {41, "QuintOut", Eases::quintOut},
+        {42, "QuintInOut", Eases::quintInOut},
+        {50, "SineIn", Eases::sineIn},
+        {51, "SineOut", Eases::sineOut},
+        {52, "SineInOut", Eases::sineInOut},
+        {60, "CircularIn", Eases::circularIn},
+        {61, "CircularOut", Eases::circularOut},
+        {62, "CircularInOut", Eases::circularInOut},
+        {70, "ExpoIn", Eases::expoIn},
+        {71, "ExpoOut", Eases::expoOut},
+        {72, "ExpoInOut", Eases::expoInOut},
+        {80, "ElasticIn", Eases::elasticIn},
+        {81, "ElasticOut", Eases::elasticOut},
+        {82, "ElasticInOut", Eases::elasticInOut},
+        {90, "BackIn", Eases::backIn},
+        {91, "BackOut", Eases::backOut},
+        {92, "BackInOut", Eases::backInOut},
+        {100, "BounceIn", Eases::bounceIn},
+        {101, "BounceOut", Eases::bounceOut},
+        {102, "BounceInOut", Eases::bounceInOut},
+    };
+    for (const auto& [number, name, curve] : names) {
+        SerializedEase chosen(static_cast<SimpleSerializedEase>(number));
+        EXPECT_EQ(chosen.ToString(), name) << number;
+        for (const float p : {0.2f, 0.6f, 0.9f}) EXPECT_FLOAT_EQ(chosen.ease()(p), curve(p)) << name << " at " << p;
+    }
 }
 
 TEST_F(Described, AnInvalidatedTweenerTakesUpItsChangedEase) {

@@ -157,6 +157,12 @@ TEST(Eases, APunchSwingsThroughItsSegmentsAndSettles) {
             EXPECT_NEAR(punch(at), ends[i], 1e-4f) << vibrato << " segment " << i;
         }
     }
+
+    // Outside 0..1 a swing stays between its two ends: at rest before the start, and far past the end where
+    // the last swing began.
+    const Ease punch = Eases::punch(3, 0.5f);
+    const std::pair<float, float> outside[] = {{-1, 0}, {-0.01f, 0}, {1.25f, -0.5f + 0.5f * 0.75f}, {3, -0.5f}};
+    for (const auto& [p, value] : outside) EXPECT_NEAR(punch(p), value, 1e-5f) << "at " << p;
 }
 
 } // namespace
