@@ -12,6 +12,7 @@
 #include "platform/engine/ui/graphics/image.h"
 #include "toolkit/code_events/callback_code_event.h"
 #include "toolkit/code_events/transform_actions.h"
+#include "toolkit/reporting/error_reporter.h"
 #include "toolkit/tweens/serialization/fun_tween_manager.h"
 
 namespace vrk {
@@ -28,12 +29,14 @@ protected:
 };
 
 TEST_F(SceneActions, SimpleSettersChangeWhatTheySay) {
+    Resources::addFile("art/dot.svg", R"(<svg width="8" height="8"><circle cx="4" cy="4" r="4"/></svg>)");
     const auto root = spawn(R"(
 children:
   Lamp: {SpriteRenderer: {}, ParticleSystem: {loop: true, rate: 10}, Camera: , BoxCollider2D: , Collider: ,
          children: {Ember: {ParticleSystem: {loop: true, rate: 10}}}}
   Label: {Text: , Image: }
   Paint: {ImageSetColor: {image: "Label:Image", color: blue}}
+  Picture: {ImageSetSprite: {image: "Label:Image", sprite: art/dot}}
   Write: {SetGlyphorColor: {_text: Label, _color: [0, 1, 0, 1]}}
   Solid: {EnableDisableCollider2D: {Collider: Lamp}}
   Hollow: {EnableDisableCollider: {Collider: Lamp}}
@@ -67,8 +70,11 @@ children:
     fire(root, "Douse");
     EXPECT_FALSE(lamp->getComponent<ParticleSystem>()->isPlaying());
     EXPECT_FALSE(lamp->find("Ember")->getComponent<ParticleSystem>()->isPlaying());
-    for (const char* path : {"Paint", "Write", "Solid", "Hollow"}) fire(root, path);
+    for (const char* path : {"Paint", "Picture", "Write", "Solid", "Hollow"}) fire(root, path);
     EXPECT_EQ(root->find("Label")->getComponent<Image>()->color(), Color::blue);
+    const auto picture = root->find("Label")->getComponent<Image>()->sprite();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture, root->find("Picture")->getComponent<ImageSetSprite>()->sprite);
     EXPECT_EQ(root->find("Label")->getComponent<Text>()->color(), Color::green);
     EXPECT_FALSE(lamp->getComponent<Collider2D>()->enabled());
     EXPECT_FALSE(lamp->getComponent<Collider>()->enabled());
@@ -202,10 +208,12 @@ children:
   Alarm: {LogMessage: {Level: ERROR, Message: alarmed}})");
     const auto before = Log::d().level();
     Log::d().setLevel(LogLevel::INFO);
+    ErrorReporter::registerDefault([&](const LogEvent& event) { note(event.entry.message); }, tracker, LogLevel::WARN);
     for (const char* path : {"Quiet", "Loud", "Alarm"}) fire(root, path);
     Log::d().setLevel(before);
     EXPECT_THAT(takeWarnings(), ElementsAre(HasSubstr("shown")));
     EXPECT_THAT(takeErrors(), ElementsAre(HasSubstr("alarmed"))) << "each at its own level";
+    EXPECT_EQ(heard(), "shown alarmed") << "each marked for error tracking";
 }
 
 TEST_F(SceneActions, TimelineCallbacksFireCodeEventsInTheirDirections) {

@@ -70,6 +70,19 @@ children:
     EXPECT_EQ(copy->transform().localScale(), Vector3(2, 2, 2));
     EXPECT_NEAR(copy->transform().eulerAngles().z, 30, 1e-3);
 
+    // A box with depth spreads the copies in z as well, each drawn anew.
+    const auto spawner = root->find("Spawner")->getComponent<Events::Spawn>();
+    spawner->inArea = some(Vector3(0, 0, 3));
+    spawner->inObject = false;
+    std::set<float> depths;
+    for (int i = 0; i < 4; ++i) spawner->onEvent();
+    for (const auto& made : copies("Crate")) {
+        if (made->parent()) continue;
+        EXPECT_NEAR(made->transform().position().z, 0, 3.0001f);
+        depths.insert(made->transform().position().z);
+    }
+    EXPECT_EQ(depths.size(), 4u);
+
     destroyImmediate(root->find("Mark"));
     root->find("Spawner")->getComponent<Events::Spawn>()->inArea = {};
     EXPECT_EQ(root->find("Spawner")->getComponent<Events::Spawn>()->targetPosition(), Vector3(10, 0, 0));
@@ -178,12 +191,15 @@ children:
   Named: {Rigidbody2D: {gravityScale: 0}, RandomForce: {from: [0, 3], to: [0, 3], forceToApply: Other}}
   Other: {Rigidbody2D: {gravityScale: 0}}
   Many: {RandomForceMultiple: {from: [-1, 0], to: [-1, 0], forceToApply: [Far, Near]}}
+  Spread: {RandomForceMultiple: {from: [0, 0], to: [10, 10], forceToApply: [Left, Right]}}
+  Left: {Rigidbody2D: {gravityScale: 0}}
+  Right: {Rigidbody2D: {gravityScale: 0}}
   Far: {Rigidbody2D: {gravityScale: 0}}
   Near: {Rigidbody2D: {gravityScale: 0}}
   Rider: {Rigidbody2D: {gravityScale: 0, velocity: [1, 0]}}
   Carrier: {Rigidbody2D: {gravityScale: 0, velocity: [0, 2]}}
   Inherit: {InheritVelocityFromOtherRigidbody2D: {bodyToInheritFrom: Carrier, bodyToInheritFor: Rider}})");
-    for (const char* event : {"Own", "Named", "Many", "Inherit"})
+    for (const char* event : {"Own", "Named", "Many", "Spread", "Inherit"})
         root->find(event)->getComponent<CodeEvent>()->onEvent();
     EXPECT_EQ(root->find("Rider")->getComponent<Rigidbody2D>()->velocity, Vector2(1, 2)) << "added to its own";
     Rigidbody2D::advanceAll();
@@ -201,6 +217,14 @@ children:
         const Vector2 expected = force * tick + (std::string_view(body) == "Carrier" ? Vector2(0, 2) : Vector2::zero);
         EXPECT_NEAR(velocity.x, expected.x, 1e-5);
         EXPECT_NEAR(velocity.y, expected.y, 1e-5);
+    }
+    // Over a range, each body takes a force of its own draw.
+    const Vector2 left = root->find("Left")->getComponent<Rigidbody2D>()->velocity;
+    const Vector2 right = root->find("Right")->getComponent<Rigidbody2D>()->velocity;
+    EXPECT_NE(left, right);
+    for (const Vector2 v : {left, right}) {
+        EXPECT_GE(std::min(v.x, v.y), 0);
+        EXPECT_LE(std::max(v.x, v.y), 10 * tick + 1e-4f);
     }
 }
 
