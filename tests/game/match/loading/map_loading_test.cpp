@@ -10,6 +10,7 @@
 #include "game/match/session/replay_controls.h"
 #include "game/match/session/replay_recorder.h"
 #include "game/match/session/session_fixture.h"
+#include "game/screens/victory/victory_screen.h"
 #include "game/sounds/ambience.h"
 #include "game/sounds/gameplay_sound.h"
 #include "game/sounds/sound_system.h"
@@ -23,6 +24,8 @@
 #include "platform/engine/ui/events/pointer_event.h"
 #include "progression/data/assets/game_config_asset.h"
 #include "progression/data/assets/world_assets.h"
+#include "progression/support/parsed.h"
+#include "records/quests/daily_quests.h"
 #include "records/replays/replay_parser.h"
 #include "support/eventually.h"
 #include "toolkit/components/pointer_forwarders.h"
@@ -57,11 +60,14 @@ protected:
         settings.onMapLoaded = MatchSettings::mapLoaded([this] { ++mapLoaded; });
         settings.onLoadFailed =
             MatchSettings::loadFailed([this](const std::string& why) { loadFailures.push_back(why); });
-        settings.onGameFinished = MatchSettings::gameFinished([this](const MatchResults&, const Future<Unit>& closed) {
-            finished = some(closed);
-            if (onFinished) onFinished();
-            return Future<Unit>::successful(Unit());
-        });
+        settings.dailyQuests = quests;
+        settings.onGameFinished =
+            MatchSettings::gameFinished([this](const MatchResults& r, const Future<Unit>& closed) {
+                results = some(r);
+                finished = some(closed);
+                if (onFinished) onFinished();
+                return Future<Unit>::successful(Unit());
+            });
         return MapLoadingController::loadMapAndLaunchGame(std::move(descriptor), settings,
                                                           KestrumDB::AllOf<GameConfigAsset>().front());
     }
@@ -69,6 +75,9 @@ protected:
     int mapLoaded = 0;
     std::vector<std::string> loadFailures;
     Option<Future<Unit>> finished;
+    Option<MatchResults> results;
+    /// The daily quests that the match counts; none when empty.
+    std::shared_ptr<qel::replays::daily_quests::DailyQuestsProgress> quests;
     /// Called as the game is handed the match's end.
     std::function<void()> onFinished;
 };
@@ -414,6 +423,55 @@ TEST_F(MapLoadingTest, TheScreenNamesTheMapAndTheModeInWordsOverTheMapsBlurredPi
     ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
     launched.value().get().rightOrThrow()->gameControllerFuture().value().get()->Dispose();
     MapLoadingController::disposeLastSession();
+}
+
+TEST_F(MapLoadingTest, AMatchPlayedToItsEndGivesWayToTheVictoryScreenThatClosesOnceLeftAfterTheShutdown) {
+    using Screen = GameController::Screen;
+    using namespace qel::replays::daily_quests;
+    quests = std::make_shared<DailyQuestsProgress>(
+        parsed(DailyQuests::parser(), R"({"e": [0, 1, 6], "m": [0, 1000000, 2], "h": [0, 1000000, 2]})"));
+    // One against one bot, ten seconds long.
+    const auto drawn = Local::createRandomLocal(me, map, GameMode::TeamDeathmatch, 1, None, None, None,
+                                                Rng(Rng::Seed(7)), false, false);
+    const IServerGameData& data = *drawn->serverData();
+    const DurationOption tenSeconds = some(detrix::Duration{600});
+    IServerGameData::Ptr shortMatch;
+    if (const auto* teams = data.asTeamBased()) {
+        shortMatch = std::make_shared<ServerGameData::TeamBased>(teams->teamGameMode(), teams->teamA(), teams->teamB(),
+                                                                 None, tenSeconds);
+    } else {
+        const auto* all = data.asNonTeamBased();
+        shortMatch = std::make_shared<ServerGameData::NonTeamBased>(all->nonTeamGameMode(), all->composition(), None,
+                                                                    tenSeconds);
+    }
+    const auto launched =
+        launch(std::make_shared<Local>(drawn->rngSeed(), true, map, drawn->localPlayer(), shortMatch, ReplayType()));
+    ASSERT_TRUE(stepUntilLoaded([&] { return launched.isCompleted(); }));
+    const auto controller = launched.value().get().rightOrThrow()->gameControllerFuture().value().get();
+    const Handle<GameController> view = GameController::instance();
+    ASSERT_TRUE(view && view->victoryScreen);
+    const auto hud = view->node().getComponentInChildren<GameWindow>(true);
+    ASSERT_TRUE(hud);
+    EXPECT_TRUE(hud->node().activeInHierarchy());
+
+    ASSERT_TRUE(stepUntil([&] { return finished.isSome(); }, 30 * 60)) << "the match ends and hands over its results";
+    EXPECT_EQ(controller->screen().value(), Screen::Victory);
+    EXPECT_TRUE(view->victoryScreen->node().activeInHierarchy());
+    EXPECT_FALSE(hud->node().activeInHierarchy()) << "the HUD gives way to the victory screen";
+    EXPECT_EQ(quests->easy.current, results.get().isWinner(me) ? 1 : 0) << "a game won, and only a game won";
+
+    // The match slows to a stop and its simulation shuts down; the player is still on the victory screen.
+    ASSERT_TRUE(stepUntil([&] { return controller->isDisposed(); }, 30 * 60));
+    EXPECT_FALSE(DetrixRunner::Default() && DetrixRunner::Default()->hasSession());
+    step(10, tick);
+    EXPECT_FALSE(finished.get().isCompleted());
+    EXPECT_EQ(controller->screen().value(), Screen::Victory);
+
+    // The exit shuts the simulation down once more, which changes nothing, and the screen closes.
+    PointerEventData press;
+    view->victoryScreen->exitGame->getComponent<vrk::UIClickForwarder>()->handlePointerClick(press);
+    ASSERT_TRUE(stepUntil([&] { return finished.get().isCompleted(); }, 30 * 10));
+    EXPECT_THAT(takeErrors(), IsEmpty());
 }
 
 TEST_F(MapLoadingTest, ANewSessionDisposesTheLastAndAControllerAlreadyGoneLeavesOnlyTheSession) {
