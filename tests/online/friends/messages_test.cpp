@@ -69,6 +69,10 @@ TEST(OutMsgTest, EveryKindWritesItsTypeAndDataInOrder) {
         {OutMsg::SetMatchmakingSettings{id, {true}},
          R"({"type":"set-matchmaking-settings","data":{"msgId":")" + m + R"(","settings":{"pvpMode":true}}})"},
     };
+    const PreMatchStart::Request request{
+        regions, NonEmpty<>::toNonEmpty(ImmutableHashSet<TeamGameMode>{TeamGameMode::Payload}).get(), {true}};
+    EXPECT_EQ(Json::Serialize(OutMsg::toJsonObj(OutMsg::StartSingleMatchmaking{request})),
+              R"({"type":"start-single-matchmaking","data":{"request":)" + Json::Serialize(request.toJsonObj()) + "}}");
     for (const auto& [msg, line] : table) {
         EXPECT_EQ(Json::Serialize(OutMsg::toJsonObj(msg)), line);
         // The kinds that carry an id are the ones that are confirmed.

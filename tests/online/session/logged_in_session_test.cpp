@@ -187,6 +187,17 @@ TEST_F(LoggedInSessionTest, AWeaponsDotFollowsItsLockAndItsLevel) {
     EXPECT_EQ(shown.value(), RedDotNotification::State::ShowExcMark) << "the mark was reset";
 }
 
+TEST_F(LoggedInSessionTest, TheRankedChoiceIsKeptOnTheDeviceForTheNextSession) {
+    EXPECT_FALSE(s->matchmakingSettings.value().rankedMode);
+    s->matchmakingSettings.setValue(MatchmakingSettings{true});
+    // Where and as the device has always kept it: one byte, 1, in Base64 behind its marker.
+    EXPECT_EQ(s->prefVal().str("MatchmakingSettingsPopup:settings", "").value(), "_AQ==");
+    s.reset();
+    session = makeSession();
+    s = loggedIn(*session);
+    EXPECT_TRUE(s->matchmakingSettings.value().rankedMode);
+}
+
 TEST_F(LoggedInSessionTest, PausingSwitchesTheFriendServiceOffUntilTheApplicationResumes) {
     const auto& friends = s->friendService();
     EXPECT_TRUE(friends->enabled());
