@@ -180,6 +180,27 @@ TEST_F(Corvex, BadPropertiesAndEventIdsAreRefused) {
     EXPECT_EQ(PROP_USER_ID().get({{"UserId_p0", std::int64_t{1}}}).leftOrThrow(), "Can't find 'UserId_p1'!");
     EXPECT_THAT(getProperty({{"HasFrame", std::int64_t{1}}}, PROP_HAS_FRAME).leftOrThrow(), HasSubstr("Can't cast"));
     EXPECT_ANY_THROW(CorvexEvent<>(100, true));
+    EXPECT_NO_THROW(CorvexEvent<>(99, true));
+
+    // The user id's high half under "UserId_p0", its low half under "UserId_p1"; a key is never set twice.
+    corvex::Properties table;
+    PROP_USER_ID().addToHashTable(table, QGuid(-1, 2));
+    EXPECT_EQ(std::get<std::int64_t>(*table.find("UserId_p0")), -1);
+    EXPECT_EQ(std::get<std::int64_t>(*table.find("UserId_p1")), 2);
+    EXPECT_ANY_THROW(PROP_USER_ID().addToHashTable(table, QGuid(3, 4)));
+    EXPECT_ANY_THROW(setProperty(setProperty({}, PROP_HAS_FRAME, true), PROP_HAS_FRAME, false));
+
+    // What every player of a room must agree on: each event's code and whether it must arrive.
+    const std::tuple<std::uint8_t, bool, std::uint8_t, bool> catalogue[] = {
+        {EVENT_MAP_LOADING().eventId, EVENT_MAP_LOADING().reliable, 0, true},
+        {EVENT_STATE_REQUEST().eventId, EVENT_STATE_REQUEST().reliable, 1, true},
+        {EVENT_STATE_RESPONSE().eventId, EVENT_STATE_RESPONSE().reliable, 2, true},
+        {EVENT_AIM().eventId, EVENT_AIM().reliable, 3, false},
+    };
+    for (const auto& [id, reliable, expectedId, expectedReliable] : catalogue) {
+        EXPECT_EQ(id, expectedId);
+        EXPECT_EQ(reliable, expectedReliable) << int{id};
+    }
 }
 
 } // namespace
