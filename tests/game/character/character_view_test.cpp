@@ -13,8 +13,12 @@
 #include "game/match/camera/kept_in_sight.h"
 #include "game/match/hud/game_window.h"
 #include "game/match/player/camera_shake_controller.h"
+#include "game/match/player/viewport.h"
+#include "game/sounds/gameplay_sound.h"
+#include "game/sounds/sound_system.h"
 #include "game/support/game_test.h"
 #include "platform/engine/animation/camera_shaker.h"
+#include "platform/engine/audio/audio_source.h"
 #include "platform/engine/content/resources.h"
 #include "platform/engine/render/components/camera.h"
 #include "platform/engine/text/text.h"
@@ -672,6 +676,41 @@ TEST_F(CharacterViewTest, DamageOverTimeGetsFeedbackOncePerTimeout) {
     EXPECT_TRUE(view().isDamageDOTTimeOuted());
     step(1, config->charactersData.timeoutDOT.seconds() + 0.01f);
     EXPECT_FALSE(view().isDamageDOTTimeOuted());
+}
+
+// A death is heard as another's by whoever does not play the dead character, as a defeat by its own player when
+// someone else killed it, and not at all by its own player when it killed itself (the kill's own sound says so).
+TEST_F(CharacterViewTest, ADeathSoundsAsAnothersOrAsTheOwnDefeatOfItsPlayer) {
+    start();
+    const auto& b = *binding;
+    const auto youDied = b.youDied.as<GameplaySoundSimple>();
+    ASSERT_TRUE(b.othersDied && youDied);
+    const auto heard = [](const GameplaySoundSimple& sound) {
+        const auto sources = findObjectsOfType<AudioSource>();
+        return std::count_if(sources.begin(), sources.end(), [&](const auto& source) {
+            return source->isPlaying() && std::ranges::find(sound.clips, source->clip) != sound.clips.end();
+        });
+    };
+    const auto yours = std::make_shared<DetrixCharacterInstance>();
+    yours->binding = views.back();
+    yours->entityRef = hero.entityRef();
+    struct Case {
+        const char* who;
+        bool yourCharacter, killedByYou;
+        long others, defeat;
+    };
+    for (const Case& c :
+         {Case{"a spectator", false, false, 1, 0}, Case{"its player, killed by another", true, false, 0, 1},
+          Case{"its player, by its own hand", true, true, 0, 0}}) {
+        for (const auto& source : findObjectsOfType<AudioSource>()) source->stop();
+        const Viewport shown = c.yourCharacter ? Viewport{ViewportPlayer{yours}}
+                                               : Viewport{ViewportDeployment{view().position().xy(), None}};
+        SoundSystem::create(RxVal<>::a(some(shown)), {});
+        view().died(c.yourCharacter, false, c.killedByYou);
+        EXPECT_EQ(heard(*b.othersDied), c.others) << c.who;
+        EXPECT_EQ(heard(*youDied), c.defeat) << c.who;
+    }
+    SoundSystem::instance().dispose();
 }
 
 TEST_F(CharacterViewTest, MayBeDestroyedInTheMiddleOfASwing) {

@@ -11,8 +11,12 @@
 #include "game/match/player/camera_shake_controller.h"
 #include "game/match/support/bot_match_view_test.h"
 #include "game/networking/corvex/corvex_catalogue.h"
+#include "game/sounds/gameplay_sound.h"
+#include "game/sounds/sound_system.h"
 #include "game/support/relay_room.h"
 #include "platform/engine/animation/camera_shaker.h"
+#include "platform/engine/audio/audio_source.h"
+#include "platform/engine/content/resources.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/text/text.h"
 #include "progression/data/assets/game_config_asset.h"
@@ -68,6 +72,16 @@ protected:
         controller = std::make_unique<PlayerController>(
             match->game(), *local, viewport, PlayerController::VisionParameters{},
             PlayerController::Dependencies{particles, shake, shown, GameConfigAsset::instance(), nullptr, false});
+    }
+
+    /// Whether the view shows the marks only its player sees, and those everyone sees.
+    static std::array<bool, 2> marksOf(const DetrixCharacterInstance& instance) {
+        const CharacterBinding& shown = *instance.binding->binding();
+        const auto active = [](const std::vector<Handle<SceneNode>>& group) {
+            EXPECT_FALSE(group.empty());
+            return !group.empty() && group.front()->activeSelf();
+        };
+        return std::array{active(shown.uiOnlyForYou), active(shown.uiForEveryone)};
     }
 };
 
@@ -203,14 +217,6 @@ TEST_F(PlayerControllerTest, EachViewShowsTheMarksOfWhoLooksAtIt) {
     start();
     spawnAll();
     play(1);
-    const auto marksOf = [](const DetrixCharacterInstance& instance) {
-        const CharacterBinding& shown = *instance.binding->binding();
-        const auto active = [](const std::vector<Handle<SceneNode>>& group) {
-            EXPECT_FALSE(group.empty());
-            return !group.empty() && group.front()->activeSelf();
-        };
-        return std::array{active(shown.uiOnlyForYou), active(shown.uiForEveryone)};
-    };
     const Character& hero = *f().GetCharacter(local->character()->entityRef);
     ASSERT_TRUE(hero.isAlive());
     EXPECT_EQ(marksOf(*local->character()), (std::array{true, true}));
@@ -234,6 +240,32 @@ TEST_F(PlayerControllerTest, EachViewShowsTheMarksOfWhoLooksAtIt) {
     EXPECT_EQ(marksOf(*mate), (std::array{false, false}));
     EXPECT_EQ(marksOf(*enemy), (std::array{false, false}));
     EXPECT_TRUE(enemy->binding->binding()) << "the view of a character gone from the frame stays";
+}
+
+// A ghost inside a host shows none of its marks, the local one as any other, and shows them again once it leaves.
+TEST_F(PlayerControllerTest, AGhostInsideAHostShowsNoMarksUntilItLeaves) {
+    start();
+    spawnAll();
+    play(1);
+    const Character& hero = *f().GetCharacter(local->character()->entityRef);
+    DetrixCharacterInstance *mate = nullptr, *enemy = nullptr;
+    for (const auto& remote : controller->getRemotePlayers()) {
+        DetrixCharacterInstance* instance = remote->character();
+        const Character* c = instance ? f().GetCharacter(instance->entityRef) : nullptr;
+        if (c && c->isAlive() && !c->isInGhostMode()) (equals(c->team, hero.team) ? mate : enemy) = instance;
+    }
+    ASSERT_TRUE(mate && enemy);
+    for (DetrixCharacterInstance* ghost : {local->character(), mate}) {
+        const auto shownAlive = marksOf(*ghost);
+        ASSERT_TRUE(shownAlive[1]) << "shown before it haunts";
+        Character& c = *f().GetCharacter(ghost->entityRef);
+        c.ability.insideOfCharacter = enemy->entityRef;
+        controller->update(match->game(), EntityRefCharacter::None);
+        EXPECT_EQ(marksOf(*ghost), (std::array{false, false})) << "inside";
+        c.ability.insideOfCharacter = EntityRefCharacter::None;
+        controller->update(match->game(), EntityRefCharacter::None);
+        EXPECT_EQ(marksOf(*ghost), shownAlive) << "out again";
+    }
 }
 
 // The crosshair shows while the local character can act and hides once it is dead; its line runs over the half of the
@@ -324,6 +356,33 @@ TEST_F(PlayerControllerTest, ARespawnMakesTheCameraJumpOnce) {
     ++hero.incarnationNumber.number;
     for (int i = 0; i < 3; ++i) controller->update(match->game(), EntityRefCharacter::None);
     EXPECT_THAT(resets, ElementsAre(true, false));
+}
+
+// The spawn is heard once as a character starts to spawn, however many updates its spawning lasts, and again at its
+// next spawn.
+TEST_F(PlayerControllerTest, ASpawnSoundsOnceForEachTimeTheCharacterSpawns) {
+    start();
+    spawnAll();
+    play(2);
+    SoundSystem::create(viewport.asVal(), {});
+    const auto spawn = Resources::require<GameplaySoundSimple>("sounds/character/spawn");
+    const auto heard = [&] {
+        const auto sources = findObjectsOfType<AudioSource>();
+        return std::count_if(sources.begin(), sources.end(), [&](const auto& source) {
+            return source->isPlaying() && std::ranges::find(spawn->clips, source->clip) != spawn->clips.end();
+        });
+    };
+    Character& hero = *f().GetCharacter(local->character()->entityRef);
+    ASSERT_EQ(hero.spawnState, SpawnState::Alive);
+    std::vector<long> spawns;
+    for (const SpawnState state : {SpawnState::Spawning, SpawnState::Spawning, SpawnState::Spawning, SpawnState::Alive,
+                                   SpawnState::Spawning, SpawnState::Spawning}) {
+        hero.spawnState = state;
+        controller->update(match->game(), EntityRefCharacter::None);
+        spawns.push_back(heard());
+    }
+    EXPECT_THAT(spawns, ElementsAre(1, 1, 1, 1, 2, 2));
+    SoundSystem::instance().dispose();
 }
 
 // A kill is told in the feed by both names and shows the killer to its victim;
