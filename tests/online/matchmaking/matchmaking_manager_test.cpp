@@ -272,6 +272,9 @@ TEST_F(MatchmakingManagerTest, AnOfflineMatchIsCountedAtOnceAndStartsOnTheNextFr
     EXPECT_EQ(matchesStarted, 1);
     ASSERT_EQ(friends->statuses.size(), 1u);
     EXPECT_EQ(friends->statuses[0].type(), FriendStatus::Type::OnlineInMatch);
+    // Friends are told of two minutes of overtime after the regular time.
+    EXPECT_EQ(std::get<FriendStatus::InMatch>(friends->statuses[0].asInMatch().get().v).overtimeDuration,
+              qel::lib::Duration::fromSeconds(120));
     EXPECT_EQ(localMatches, 0);
     step();
     EXPECT_EQ(localMatches, 1);
@@ -315,6 +318,10 @@ TEST_F(MatchmakingManagerTest, ARoomRefusedAtOnceRestartsAndTheRoomStartsTheMatc
     EXPECT_EQ(launches, 1);
     manager->update();
     EXPECT_EQ(launches, 1);
+    // Friends see the match end once it is finished.
+    ASSERT_TRUE(launched.onGameFinished);
+    (void)(*launched.onGameFinished)(MatchResults{}, Future<Unit>::successful(Unit()));
+    EXPECT_EQ(friends->statuses.back(), IFriendStatus(FriendStatus::MatchEnding{}));
     // The session's loading tracker finds no room on this relay.
     EXPECT_THAT(takeErrors(), testing::Contains(HasSubstr("Not connected to a corvex room!")));
 }
