@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "flow/support/menu_flow.h"
+#include "menus/framework/message_popup.h"
 #include "menus/framework/simple_screens.h"
 #include "online/session/initializer.h"
 #include "online/session/session_action.h"
@@ -157,6 +158,16 @@ TEST_F(MenuControllerFlowTest, ARestartAfterALongPauseInAMatchShowsItsPendingErr
     EXPECT_FALSE(MainEntryPoint::shouldStartNewSession());
     EXPECT_NE(global().loggedIn(), nullptr);
     (void)takeErrors();
+}
+
+TEST_F(MenuControllerFlowTest, TheDiscordPopupShowsByItselfAtTheFirstStartAndIsNotedAsShown) {
+    auto& controller = loadWithNickname();
+    const auto active = controller.activePopup().value();
+    ASSERT_TRUE(active.isSome());
+    const auto* message = dynamic_cast<const menus::MessagePopup::Init*>(active.get().get());
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->backing->messageText->text(), controller.session->serverGameConfig().discordExclusiveMessage);
+    EXPECT_TRUE(controller.joinDiscordDisplayed.value()) << "so that it does not come by itself again";
 }
 
 TEST_F(MenuControllerFlowTest, TheSelectedCharacterAndTheBackgroundFollowThePlayer) {
