@@ -5,6 +5,7 @@
 #include "core/math/color_exts.h"
 #include "game/character/animations/character_animator.h"
 #include "game/character/appearance.h"
+#include "game/character/markers.h"
 #include "game/character/objective_indicator.h"
 #include "game/character/plates.h"
 #include "game/components/items/weapon_item.h"
@@ -207,6 +208,42 @@ TEST_F(CharacterViewTest, WhileBothFlagsAreHomeNoArrowPointsAtTheOwnFlagOrHome) 
     show(hero);
     EXPECT_FALSE(binding->myFlagIndicator->renderer->enabled());
     EXPECT_FALSE(binding->targetIndicator->renderer->enabled());
+}
+
+// A ready gun that points shows its laser in the enemy's colour to the character's enemies and in the friend's to
+// everyone else, itself too; a weapon in a wait, one without a pointer and one that fires rays show none.
+TEST_F(CharacterViewTest, AReadyPointerShowsTheEnemysLaserToEnemiesAndTheFriendsToTheRest) {
+    start();
+    const auto weapon = [](std::string_view name) {
+        return KestrumDB::findByPath("db/weapons/" + std::string(name)).as<RangedWeaponDataAsset>();
+    };
+    // The shipped pointers are on guns that fire rays.
+    const auto pistol = weapon("pistol"), sniper = weapon("sniper"), rockets = weapon("rocket_launcher");
+    ASSERT_TRUE(pistol && sniper && rockets && sniper->showLaserPointer && !rockets->showLaserPointer);
+    pistol->showLaserPointer = true;
+    hero.spawnState = SpawnState::Alive;
+    hero.waitState = None;
+    if (hero.isTargetingOppositeDirection(f().input(hero))) hero.isFacingRight = !hero.isFacingRight;
+    // Each laser as shown: on, and stretched out from the gun.
+    const auto lasers = [&](const Character& you, const RangedWeaponDataAsset& held) {
+        const std::array laser{binding->laserPointerEnemy, binding->laserPointerTeammate};
+        for (const auto& node : laser) node->transform().setLocalScale({0, 1, 1});
+        updateLaserPointer(*binding, f(), you, hero, held, view().position().xy(), FP());
+        const auto shown = [](const auto& node) { return node->activeSelf() && node->transform().localScale().x > 0; };
+        return std::array{shown(laser[0]), shown(laser[1])};
+    };
+    int enemies = 0;
+    for (const Character& you : f().GetAllCharacters()) {
+        const bool enemy = you.isEnemyWith(hero);
+        enemies += enemy;
+        EXPECT_EQ(lasers(you, *pistol), (std::array{enemy, !enemy})) << toText(you.type);
+        EXPECT_EQ(lasers(you, *sniper), (std::array{false, false}));
+        EXPECT_EQ(lasers(you, *rockets), (std::array{false, false}));
+    }
+    EXPECT_GT(enemies, 0);
+    hero.waitState = WaitState(WeaponType::Ranged, WaitType::BetweenAttacks, 0, 10);
+    EXPECT_EQ(lasers(hero, *pistol), (std::array{false, false})) << "in a wait";
+    pistol->showLaserPointer = false;
 }
 
 TEST_F(CharacterViewTest, AnInvisibleCharacterIsHiddenFromEnemiesAndFaintToFriends) {
