@@ -29,6 +29,7 @@
 #include "sim/headless/bot_match.h"
 #include "sim/state/frame.h"
 #include "sim/state/frame_exts.h"
+#include "sim/systems/modes/bombing_run_system.h"
 #include "sim/systems/modes/ctf_system.h"
 
 namespace game {
@@ -208,6 +209,37 @@ TEST_F(CharacterViewTest, WhileBothFlagsAreHomeNoArrowPointsAtTheOwnFlagOrHome) 
     show(hero);
     EXPECT_FALSE(binding->myFlagIndicator->renderer->enabled());
     EXPECT_FALSE(binding->targetIndicator->renderer->enabled());
+}
+
+// The ball's carrier is pointed at the other team's gate, in the target's colour.
+TEST_F(CharacterViewTest, TheBallsCarrierIsPointedAtTheOtherTeamsGate) {
+    start(GameMode::BombingRun);
+    const auto* settings = FrameExts::isBombingRun(f());
+    ASSERT_TRUE(settings);
+    // A guard against a hang: bots pick the ball up well within it.
+    for (int i = 0; i < 20000 && !GameModeBombingRunSystem::ballState(f(), *settings).character; ++i) match->step();
+    const Character* carrier = GameModeBombingRunSystem::ballState(f(), *settings).character;
+    ASSERT_TRUE(carrier && carrier->team.isSome());
+    auto view = views.begin();
+    for (const Character& c : f().GetAllCharacters()) {
+        if (c.entityRef() == carrier->entityRef()) break;
+        ++view;
+    }
+    ASSERT_NE(view, views.end());
+    (*view)->update(f(), *carrier, *carrier, {.respawnedOrTeleported = true});
+    const auto& arrow = *(*view)->binding()->targetIndicator;
+    const auto angleTo = [&](FPVector2 gate) {
+        const Vector2 delta = toVector2(gate) - arrow.transform().position().xy();
+        return std::atan2(delta.y, delta.x) * math::rad2Deg;
+    };
+    const bool teamA = carrier->team.value() == Team::A;
+    const float theirs = angleTo(teamA ? settings->teamBGate : settings->teamAGate);
+    const float ours = angleTo(teamA ? settings->teamAGate : settings->teamBGate);
+    // Degrees apart, either way round.
+    const auto apart = [](float a, float b) { return std::abs(std::remainder(a - b, 360.f)); };
+    ASSERT_GT(apart(theirs, ours), 10);
+    EXPECT_LT(apart(arrow.transform().localEulerAngles().z, theirs), 1);
+    EXPECT_EQ(arrow.renderer->color, (*view)->binding()->targetColor);
 }
 
 // A ready gun that points shows its laser in the enemy's colour to the character's enemies and in the friend's to
