@@ -1,17 +1,15 @@
 #include "game/console/lag_simulation_window.h"
 
-#include <thread>
-
 #include "game/console/dconsole_game.h"
 #include "game/match/session/corvex_client.h"
 #include "game/support/game_test.h"
+#include "game/support/relay_room.h"
 #include "game/utils/dev_switches.h"
 #include "platform/engine/input/input.h"
 #include "platform/engine/scene/scene.h"
 #include "platform/engine/system/application.h"
 #include "platform/lockstep/session/online/real_time.h"
 #include "platform/relay/client/relay_client.h"
-#include "platform/relay/server/server_thread.h"
 
 namespace game {
 namespace {
@@ -119,22 +117,9 @@ TEST_F(LagSimulationWindowTest, TheWindowShowsAndEditsTheCurrentClientsSimulatio
 TEST_F(LagSimulationWindowTest, TheLagSetThroughTheWindowDelaysRelayTraffic) {
     Application::flags().isDebugBuild = true;
     DConsoleGame::Initialize(tracker);
-    const corvex::RelayServerThread server({.bind = {"127.0.0.1", 0}, .logEvents = false});
-    corvex::RelayClient relay({.nameServer = server.endpoint(), .timeoutMs = 4000});
-    CorvexClient::setCurrent(&relay);
-    // Before the client goes, however the test ends.
-    const struct Forget {
-        ~Forget() { CorvexClient::setCurrent(nullptr); }
-    } forget;
-    // The current client is serviced in every frame.
-    const auto runUntil = [](const std::function<bool()>& done) {
-        const double deadline = lockstep::realSeconds() + 20;
-        while (!done() && lockstep::realSeconds() < deadline) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    };
+    CurrentRelay current;
+    corvex::RelayClient& relay = current.client;
+    const auto runUntil = [&](const std::function<bool()>& done) { return current.serveUntil(done); };
     relay.connectToRegion(corvex::CloudRegionCode::eu, "1.0", "lagged");
     ASSERT_TRUE(runUntil([&] { return relay.isConnected(); }));
     ASSERT_TRUE(relay.joinOrCreateRoom("lag", {.maxPlayers = 1}));

@@ -31,4 +31,22 @@ void RelayRoom::serveUntil(const std::function<bool()>& done) {
     EXPECT_TRUE(came) << "the relay room never came to it";
 }
 
+CurrentRelay::CurrentRelay()
+    : server({.bind = {"127.0.0.1", 0}, .logEvents = false}),
+      client({.nameServer = server.endpoint(), .timeoutMs = 4000}) {
+    CorvexClient::setCurrent(&client);
+}
+
+CurrentRelay::~CurrentRelay() { CorvexClient::setCurrent(nullptr); }
+
+bool CurrentRelay::serveUntil(const std::function<bool()>& done) {
+    return support::eventually(
+        [&] {
+            if (done()) return true;
+            FrameLoop::stepFrames(1, 1 / 60.f);
+            return done();
+        },
+        std::chrono::seconds(20));
+}
+
 } // namespace game

@@ -22,4 +22,18 @@ public:
     corvex::RelayClient you, other;
 };
 
+/// A relay on the loopback and one client of it, the process's current client, which the engine's frame serves.
+class CurrentRelay {
+public:
+    CurrentRelay();
+    CurrentRelay(const CurrentRelay&) = delete;
+    ~CurrentRelay();
+
+    /// Steps engine frames until `done`; false where it never comes, as the limit only guards a hang.
+    bool serveUntil(const std::function<bool()>& done);
+
+    corvex::RelayServerThread server;
+    corvex::RelayClient client;
+};
+
 } // namespace game

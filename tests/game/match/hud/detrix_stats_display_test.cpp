@@ -1,13 +1,10 @@
 #include "game/match/hud/detrix_stats_display.h"
 
-#include <thread>
-
 #include "game/match/session/corvex_client.h"
 #include "game/match/session/session_fixture.h"
+#include "game/support/relay_room.h"
 #include "game/utils/dev_switches.h"
-#include "platform/lockstep/session/online/real_time.h"
 #include "platform/relay/client/relay_client.h"
-#include "platform/relay/server/server_thread.h"
 
 namespace game {
 namespace {
@@ -103,22 +100,9 @@ std::int64_t shown(const std::string& text, std::string_view label) {
 }
 
 TEST_F(DetrixStatsDisplayTest, AConnectedRelayAddsEachDirectionsTrafficUntilNoMatchRuns) {
-    const corvex::RelayServerThread server({.bind = {"127.0.0.1", 0}, .logEvents = false});
-    corvex::RelayClient relay({.nameServer = server.endpoint(), .timeoutMs = 4000});
-    CorvexClient::setCurrent(&relay);
-    // Before the client goes, however the test ends.
-    const struct Forget {
-        ~Forget() { CorvexClient::setCurrent(nullptr); }
-    } forget;
-    // The current client is serviced in every frame; the deadline only guards a hang.
-    const auto runUntil = [](const std::function<bool()>& done) {
-        const double deadline = lockstep::realSeconds() + 20;
-        while (!done() && lockstep::realSeconds() < deadline) {
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
-    };
+    CurrentRelay current;
+    corvex::RelayClient& relay = current.client;
+    const auto runUntil = [&](const std::function<bool()>& done) { return current.serveUntil(done); };
     relay.connectToRegion(corvex::CloudRegionCode::eu, "1.0", "stats");
     ASSERT_TRUE(runUntil([&] { return relay.isConnected(); }));
 
